@@ -1,0 +1,7 @@
+#include "ui/web/WebLinkSchemeHandler.h"
+
+#include <QWebEngineUrlRequestJob>
+
+void WebLinkSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    job->fail(QWebEngineUrlRequestJob::RequestAborted);
+}

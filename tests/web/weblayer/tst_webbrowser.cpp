@@ -1,0 +1,243 @@
+#include "VelmoraResources.h"
+#include "ui/web/WebBrowser.h"
+#include "ui/web/WebPage.h"
+
+#include <QApplication>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+namespace {
+
+// Runs a script in the page and waits for its result.
+QVariant evalJs(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return {};
+    return result;
+}
+
+QPoint centreOf(QWebEnginePage* page, const QString& id) {
+    const QVariantList r =
+        evalJs(page,
+               QStringLiteral("(function(){var b=document.getElementById('%1').getBoundingClientRect();"
+                              "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
+                   .arg(id))
+            .toList();
+    return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
+}
+
+QWidget* renderWidget(QWebEngineView* view) {
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+QMenu* visibleMenu() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            return m;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestWebBrowser : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void builtinPages_data();
+    void builtinPages();
+    void linkClickReachesBeforeNavigate_data();
+    void linkClickReachesBeforeNavigate();
+    void contextMenu_data();
+    void contextMenu();
+
+private:
+    bool loadLinkPage(WebBrowser& browser);
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+};
+
+static const char kLinkPage[] = R"(<!DOCTYPE html><html><head><title>Gruppen</title>
+<style>a{display:block;width:300px;height:30px;margin:4px}</style></head><body>
+<a id="scheme" href="gruppe://kunden.msms">Kunden</a>
+<a id="httpform" href="http://gruppe//kunden.msms">Kunden (alt)</a>
+<a id="httpscheme" href="http://gruppe://kunden.msms">Kunden (alt 2)</a>
+<a id="relative" href="gruppe//kunden.msms">Kunden (relativ)</a>
+<a id="telefon" href="telefon://Anna%20Beispiel@0049170/1234567">Anna</a>
+<a id="close" href="close://">Schliessen</a>
+<a id="blank" href="gruppe://neu.msms" target="_blank">Neu</a>
+<a id="plain" href="/other">Weiter</a>
+<div id="area" style="width:300px;height:200px;background:#eee">Feld</div>
+<script>window.ctx=0;document.addEventListener('contextmenu',function(){window.ctx++;});</script>
+</body></html>)";
+
+void TestWebBrowser::initTestCase() {
+    initVelmoraResources();
+    m_server.route("/sms/gruppenv2/gruppenv2.php",
+                   [] { return QHttpServerResponse("text/html", QByteArray(kLinkPage)); });
+    m_server.route("/other", [] {
+        return QHttpServerResponse("text/html",
+                                   QByteArray("<html><title>Andere</title><body>x</body></html>"));
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(m_port != 0);
+}
+
+bool TestWebBrowser::loadLinkPage(WebBrowser& browser) {
+    QSignalSpy complete(&browser, &WebBrowser::documentComplete);
+    browser.navigate(base() + "/sms/gruppenv2/gruppenv2.php");
+    if (!complete.wait(20000))
+        return false;
+    return complete.last().at(0).toString().endsWith("gruppenv2.php");
+}
+
+void TestWebBrowser::builtinPages_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("qrc first start") << WebBrowser::builtinPage("FIRSTSTART.HTML") << "Erster Start";
+    QTest::newRow("qrc no internet") << WebBrowser::builtinPage("NOINTERNET.HTML") << "Kein Internet";
+    QTest::newRow("res form") << "res://velmora.exe/WEB/NOINTERNET.HTML"
+                              << "Kein Internet";
+}
+
+void TestWebBrowser::builtinPages() {
+    QFETCH(QString, address);
+    QFETCH(QString, title);
+    WebBrowser browser;
+    // Nothing of the engine exists until a page is asked for.
+    QVERIFY(!browser.view());
+    browser.resize(400, 300);
+    browser.show();
+    QSignalSpy complete(&browser, &WebBrowser::documentComplete);
+    QSignalSpy navigated(&browser, &WebBrowser::navigateComplete);
+    browser.navigate(address);
+    QVERIFY(complete.wait(20000));
+    QCOMPARE(complete.last().at(0).toString(), WebBrowser::mapBuiltinAddress(address));
+    QVERIFY(navigated.count() >= 1);
+    QCOMPARE(browser.page()->title(), title);
+}
+
+void TestWebBrowser::linkClickReachesBeforeNavigate_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("expected"); // "@" stands for the page's folder
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("gruppe scheme") << "scheme"
+                                   << "gruppe://kunden.msms" << true;
+    QTest::newRow("gruppe// over http") << "httpform"
+                                        << "http://gruppe//kunden.msms" << true;
+    QTest::newRow("gruppe:// over http") << "httpscheme"
+                                         << "http://gruppe//kunden.msms" << true;
+    QTest::newRow("gruppe// relative") << "relative"
+                                       << "@gruppe//kunden.msms" << true;
+    QTest::newRow("telefon keeps escapes") << "telefon"
+                                           << "telefon://Anna%20Beispiel@0049170/1234567" << true;
+    QTest::newRow("close") << "close"
+                           << "close://" << true;
+    QTest::newRow("new-window link") << "blank"
+                                     << "gruppe://neu.msms" << true;
+    QTest::newRow("close let through stays") << "close"
+                                             << "close://" << false;
+    QTest::newRow("plain link opens") << "plain"
+                                      << "/other" << false;
+}
+
+void TestWebBrowser::linkClickReachesBeforeNavigate() {
+    QFETCH(QString, id);
+    QFETCH(QString, expected);
+    QFETCH(bool, cancel);
+    const QString page = base() + "/sms/gruppenv2/gruppenv2.php";
+    if (expected.startsWith('@'))
+        expected = base() + "/sms/gruppenv2/" + expected.mid(1);
+    else if (expected.startsWith('/'))
+        expected = base() + expected;
+
+    WebBrowser browser;
+    browser.resize(500, 600);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    QVERIFY(loadLinkPage(browser));
+
+    QStringList seen;
+    connect(&browser, &WebBrowser::beforeNavigate, this, [&](const QString& url, bool* c) {
+        seen << url;
+        *c = cancel;
+    });
+    QSignalSpy navigated(&browser, &WebBrowser::navigateComplete);
+    const QPoint at = centreOf(browser.page(), id);
+    QVERIFY(!at.isNull());
+    QTest::mouseClick(renderWidget(browser.view()), Qt::LeftButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
+    QCOMPARE(seen.first(), expected);
+
+    if (cancel || expected.startsWith("close:")) {
+        // The page that holds the link stays; nothing else was opened.
+        QTest::qWait(300);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(browser.currentUrl(), page);
+        QCOMPARE(evalJs(browser.page(), "document.title").toString(), QString("Gruppen"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(browser.currentUrl(), expected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!navigated.isEmpty(), 10000);
+    }
+}
+
+void TestWebBrowser::contextMenu_data() {
+    QTest::addColumn<bool>("ours");
+    // A bare view shows the engine's menu; it proves the right click gets through.
+    QTest::newRow("bare view shows a menu") << false;
+    QTest::newRow("browser refuses it") << true;
+}
+
+void TestWebBrowser::contextMenu() {
+    QFETCH(bool, ours);
+    WebBrowser browser;
+    browser.resize(500, 600);
+    QWebEngineView* view = nullptr;
+    QScopedPointer<QWebEngineView> bare;
+    if (ours) {
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QVERIFY(loadLinkPage(browser));
+        view = browser.view();
+    } else {
+        bare.reset(new QWebEngineView);
+        bare->resize(500, 600);
+        bare->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bare.data()));
+        QSignalSpy loaded(bare.data(), &QWebEngineView::loadFinished);
+        bare->load(QUrl(base() + "/sms/gruppenv2/gruppenv2.php"));
+        QVERIFY(loaded.wait(20000));
+        view = bare.data();
+    }
+    const QPoint at = centreOf(view->page(), "area");
+    QVERIFY(!at.isNull());
+    QTest::mouseClick(renderWidget(view), Qt::RightButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(view->page(), "window.ctx").toInt() > 0, 10000);
+    if (ours) {
+        QTest::qWait(300);
+        QVERIFY(!visibleMenu());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleMenu(), 5000);
+        visibleMenu()->close();
+    }
+}
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    TestWebBrowser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webbrowser.moc"
