@@ -1,0 +1,134 @@
+#include "core/ToolRegistry.h"
+
+#include <QSet>
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+QString groupOf(const QString& path) {
+    QString g = path;
+    g.replace(u'\\', u'/');
+    const QStringList parts = g.split(u'/', Qt::SkipEmptyParts);
+    return parts.join(u'/');
+}
+
+std::unique_ptr<QSettings> open(ToolRegistry::Root root) {
+    const auto scope =
+        root == ToolRegistry::Root::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
+    return std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Velmora"),
+                                       QStringLiteral("velmora"));
+}
+
+// An INI file cannot hold an empty group, so keys created but still empty are
+// remembered for the life of the process.
+QSet<QString>& createdKeys() {
+    static QSet<QString> keys;
+    return keys;
+}
+
+QString keyId(ToolRegistry::Root root, const QString& group) {
+    return (root == ToolRegistry::Root::LocalMachine ? QStringLiteral("M:") : QStringLiteral("U:")) +
+           group.toCaseFolded();
+}
+
+bool groupExists(QSettings& s, const QString& group) {
+    if (group.isEmpty())
+        return true;
+    s.beginGroup(group);
+    const bool any = !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
+    s.endGroup();
+    return any;
+}
+
+QString readText(const QVariant& v) {
+    // A hand-edited value with an unquoted comma reads back as a list.
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return v.toString();
+}
+
+} // namespace
+
+bool ToolRegistry::keyExists(const QString& path, Root root) {
+    const QString group = groupOf(path);
+    if (createdKeys().contains(keyId(root, group)))
+        return true;
+    auto s = open(root);
+    return groupExists(*s, group);
+}
+
+int ToolRegistry::createKey(const QString& path, Root root) {
+    const QString group = groupOf(path);
+    if (group.isEmpty())
+        return 0;
+    if (keyExists(path, root))
+        return 2;
+    auto s = open(root);
+    if (!s->isWritable())
+        return 0;
+    createdKeys().insert(keyId(root, group));
+    return 1;
+}
+
+QString ToolRegistry::getValue(const QString& path, const QString& name, Root root) {
+    const QString group = groupOf(path);
+    if (group.isEmpty() || name.isEmpty())
+        return QStringLiteral("");
+    auto s = open(root);
+    const QVariant v = s->value(group + u'/' + name);
+    if (!v.isValid())
+        return QStringLiteral("");
+    return readText(v);
+}
+
+bool ToolRegistry::getFlag(const QString& path, const QString& name, Root root) {
+    return getValue(path, name, root) == QLatin1String("true");
+}
+
+bool ToolRegistry::deleteValue(const QString& path, const QString& name, Root root) {
+    const QString group = groupOf(path);
+    if (group.isEmpty() || name.isEmpty())
+        return false;
+    auto s = open(root);
+    const QString key = group + u'/' + name;
+    if (!s->isWritable() || !s->contains(key))
+        return false;
+    s->remove(key);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+bool ToolRegistry::setValue(const QString& path, const QString& name, const QString& text, Root root) {
+    if (text.trimmed().isEmpty())
+        return deleteValue(path, name, root);
+    const QString group = groupOf(path);
+    if (group.isEmpty() || name.isEmpty())
+        return false;
+    auto s = open(root);
+    if (!s->isWritable())
+        return false;
+    s->setValue(group + u'/' + name, text);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
+bool ToolRegistry::setFlag(const QString& path, const QString& name, bool flag, Root root) {
+    return setValue(path, name, flag ? QStringLiteral("true") : QStringLiteral("false"), root);
+}
+
+QStringList ToolRegistry::valueNames(const QString& path, Root root) {
+    const QString group = groupOf(path);
+    if (group.isEmpty())
+        return {};
+    auto s = open(root);
+    s->beginGroup(group);
+    QStringList names = s->childKeys();
+    s->endGroup();
+    return names;
+}
+
+QString ToolRegistry::settingsFilePath(Root root) {
+    return open(root)->fileName();
+}

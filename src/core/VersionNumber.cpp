@@ -1,0 +1,30 @@
+#include "core/VersionNumber.h"
+
+#include "core/VelmoraVersion.h"
+
+#include <QStringList>
+
+qint32 VersionNumber::fromParts(int major, int minor, int revision) {
+    const quint32 n = quint32(major) * 1000000u + quint32(minor) * 1000u + quint32(revision);
+    return static_cast<qint32>(n);
+}
+
+bool VersionNumber::parseServerText(const QString& text, qint32* number) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() < 3)
+        return false;
+    int values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = parts[i].trimmed().toShort(&ok);
+        if (!ok)
+            return false;
+    }
+    if (number)
+        *number = fromParts(values[0], values[1], values[2]);
+    return true;
+}
+
+qint32 VersionNumber::ownNumber() {
+    return fromParts(VelmoraVersion::Major, VelmoraVersion::Minor, VelmoraVersion::Revision);
+}

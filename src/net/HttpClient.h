@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+// The HTTP client a window owns: one asynchronous POST at a time with state notifications,
+// and blocking GETs that keep the window painted without re-entering user input.
+// Addresses and texts travel as Windows-1252.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    enum State { StateError = 11, StateComplete = 12 };
+    enum AccessType { SystemProxy = 0, Direct = 1, NamedProxy = 2 };
+
+    struct FetchResult {
+        bool ok = false;
+        int status = 0; // HTTP status, 0 when none arrived
+        QByteArray body;
+        QString error;
+        QString text() const;
+    };
+
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // 0 = the system's proxy configuration, 1 = direct, 2 = the proxy set by setProxy().
+    void setAccessType(int accessType);
+    int accessType() const { return m_accessType; }
+    // "host:port"; only used with access type 2.
+    void setProxy(const QString& hostColonPort);
+    QString proxy() const { return m_proxyText; }
+
+    // Starts a POST and returns at once; false (and nothing sent) while a request is still
+    // under way. extraHeaderLine is one "Name: value" header line (several may be joined
+    // by CR LF). Ends with stateChanged(12) or stateChanged(11).
+    bool post(const QString& url, const QByteArray& body, const QByteArray& extraHeaderLine);
+    bool isBusy() const { return m_busy; }
+    // Runs a local event loop, with user input, until the client is free.
+    void waitUntilFree();
+    // The last response body, complete after state 12 (also kept after 11 when one came).
+    QByteArray responseBody() const { return m_body; }
+    int responseStatus() const { return m_status; }
+    // The next piece of the last response as text, at most max characters; "" at the end.
+    QString getChunk(int max = 1024);
+
+    // Blocking GET. A failure (no connection, refused, HTTP error status, time-out) gives
+    // ok == false. timeoutMs <= 0 takes the default time-out.
+    FetchResult fetch(const QString& url, int timeoutMs = 30000);
+    // Blocking GET with HTTP basic authentication; the download is abandoned once more
+    // than maxBytes arrive (maxBytes <= 0: no limit).
+    FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
+                              qint64 maxBytes, int timeoutMs);
+
+    // Turns an address typed as text into a URL, percent-encoding characters beyond ASCII as
+    // their Windows-1252 byte.
+    static QUrl toUrl(const QString& url);
+    static int defaultTimeout();
+    // Caps every time-out of every client (ms); 0 removes the cap.
+    static void setDefaultTimeoutForTests(int ms);
+
+signals:
+    void stateChanged(int state);
+
+private:
+    void applyProxy();
+    void onPostFinished();
+    FetchResult runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
+    int effectiveTimeout(int timeoutMs) const;
+
+    QNetworkAccessManager* m_nam = nullptr;
+    int m_accessType = SystemProxy;
+    QString m_proxyText;
+    QPointer<QNetworkReply> m_reply;
+    bool m_busy = false;
+    QByteArray m_body;
+    int m_status = 0;
+    qsizetype m_chunkPos = 0;
+};
