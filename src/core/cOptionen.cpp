@@ -2,6 +2,7 @@
 
 #include "core/ToolRegistry.h"
 #include "core/tools.h"
+#include "platform/base/DataProtection.h"
 
 namespace {
 const QString kKey = QString::fromLatin1(ToolRegistry::kAppKey);
@@ -90,12 +91,38 @@ void cOptionen::save() {
     }
 }
 
+// A protected value is decrypted; a plain one left by an earlier version is taken as it
+// is and gets protected at the next save. One that cannot be decrypted reads as "".
 void cOptionen::loadSecret(const Row& row) {
-    this->*row.text = ToolRegistry::getValue(kKey, QString::fromLatin1(row.name));
+    const QString name = QString::fromLatin1(row.name);
+    const QString stored = ToolRegistry::getValue(kKey, name);
+    m_unreadableSecrets.remove(name);
+    if (!DataProtection::isProtected(stored)) {
+        this->*row.text = stored;
+        return;
+    }
+    QString plain;
+    if (DataProtection::unprotect(stored, name, &plain)) {
+        this->*row.text = plain;
+    } else {
+        this->*row.text = QString();
+        m_unreadableSecrets.insert(name, stored);
+    }
 }
 
+// Secrets go to the store only in protected form. When no key is to be had the stored
+// value is left as it was rather than written in clear.
 void cOptionen::saveSecret(const Row& row) {
-    ToolRegistry::setValue(kKey, QString::fromLatin1(row.name), this->*row.text);
+    const QString name = QString::fromLatin1(row.name);
+    const QString& value = this->*row.text;
+    if (value.trimmed().isEmpty()) {
+        if (!m_unreadableSecrets.contains(name))
+            ToolRegistry::setValue(kKey, name, value);
+        return;
+    }
+    QString stored;
+    if (DataProtection::protect(value, name, &stored))
+        ToolRegistry::setValue(kKey, name, stored);
 }
 
 void cOptionen::setKennwort(const QString& value) {

@@ -1,0 +1,167 @@
+#include "platform/base/DataProtection.h"
+
+#include "platform/base/KeyFileKeyStore.h"
+#include "platform/base/KeyringKeyStore.h"
+#include "platform/base/SecretCipher.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRetryDelayMs = 1000;
+
+struct State {
+    std::unique_ptr<SecretKeyStore> testStore;
+    DataProtection::Backend backend = DataProtection::Backend::NotChosen;
+    QByteArray key;
+    QString problem;
+    int keyringTimeoutMs = 20000;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// A keyring that is still starting gets one more chance after a short pause.
+void pause() {
+    QEventLoop loop;
+    QTimer::singleShot(kRetryDelayMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Reads the key from the store, or makes one and stores it. A store that answers but
+// refuses gives no key.
+bool obtainKey(SecretKeyStore& store, bool retry, QByteArray* key) {
+    auto result = store.readKey(key);
+    if (result == SecretKeyStore::ReadResult::Failed && retry) {
+        pause();
+        result = store.readKey(key);
+    }
+    if (result == SecretKeyStore::ReadResult::Ok)
+        return true;
+    if (result == SecretKeyStore::ReadResult::Failed)
+        return false;
+
+    QByteArray fresh;
+    // Values protected while only the key file served stay readable once a keyring appears.
+    if (dynamic_cast<KeyringKeyStore*>(&store)) {
+        KeyFileKeyStore earlier;
+        if (earlier.readKey(&fresh) != SecretKeyStore::ReadResult::Ok)
+            fresh.clear();
+    }
+    if (fresh.isEmpty())
+        fresh = SecretCipher::newKey();
+    bool written = store.writeKey(fresh);
+    if (!written && retry) {
+        pause();
+        written = store.writeKey(fresh);
+    }
+    if (!written)
+        return false;
+    // Another process may have stored its key at the same moment; the stored one wins.
+    if (store.readKey(key) != SecretKeyStore::ReadResult::Ok)
+        *key = fresh;
+    return true;
+}
+
+void choose() {
+    State& s = state();
+    if (s.backend != DataProtection::Backend::NotChosen)
+        return;
+    QByteArray key;
+    if (s.testStore) {
+        const bool isKeyring = dynamic_cast<KeyringKeyStore*>(s.testStore.get()) != nullptr;
+        if (obtainKey(*s.testStore, isKeyring, &key)) {
+            s.backend = isKeyring ? DataProtection::Backend::Keyring : DataProtection::Backend::KeyFile;
+        } else {
+            s.backend = DataProtection::Backend::Unavailable;
+            s.problem = QStringLiteral("Der Schlüsselspeicher verweigert den Zugriff.");
+        }
+    } else if (KeyringKeyStore::serviceReachable()) {
+        KeyringKeyStore keyring(QStringLiteral("Velmora"), QStringLiteral("settings-master-key"),
+                                s.keyringTimeoutMs);
+        if (obtainKey(keyring, true, &key)) {
+            s.backend = DataProtection::Backend::Keyring;
+        } else if (keyring.lastFailureWasNoBackend()) {
+            // The service is on the bus, but this system has no library to speak to it.
+            KeyFileKeyStore file;
+            s.backend = obtainKey(file, false, &key) ? DataProtection::Backend::KeyFile
+                                                     : DataProtection::Backend::Unavailable;
+        } else {
+            s.backend = DataProtection::Backend::Unavailable;
+            s.problem = QStringLiteral("Der Schlüsselbund verweigert den Zugriff; geschützte Einstellungen "
+                                       "können weder gelesen noch gespeichert werden.");
+        }
+    } else {
+        KeyFileKeyStore file;
+        if (obtainKey(file, false, &key)) {
+            s.backend = DataProtection::Backend::KeyFile;
+        } else {
+            s.backend = DataProtection::Backend::Unavailable;
+            s.problem =
+                QStringLiteral("Die Schlüsseldatei %1 ist nicht sicher oder nicht beschreibbar; geschützte "
+                               "Einstellungen können weder gelesen noch gespeichert werden.")
+                    .arg(file.filePath());
+        }
+    }
+    if (s.backend == DataProtection::Backend::Unavailable) {
+        if (s.problem.isEmpty())
+            s.problem = QStringLiteral("Kein Schlüsselspeicher verfügbar.");
+        qWarning("%s", qPrintable(s.problem));
+    } else {
+        s.key = key;
+    }
+}
+
+} // namespace
+
+bool DataProtection::isProtected(const QString& stored) {
+    return SecretCipher::isProtected(stored);
+}
+
+bool DataProtection::protect(const QString& plain, const QString& context, QString* stored) {
+    choose();
+    if (state().key.isEmpty())
+        return false;
+    const QString out = SecretCipher::encrypt(state().key, plain, context);
+    if (out.isEmpty())
+        return false;
+    *stored = out;
+    return true;
+}
+
+bool DataProtection::unprotect(const QString& stored, const QString& context, QString* plain) {
+    if (!isProtected(stored))
+        return false;
+    choose();
+    return !state().key.isEmpty() && SecretCipher::decrypt(state().key, stored, context, plain);
+}
+
+DataProtection::Backend DataProtection::backend() {
+    choose();
+    return state().backend;
+}
+
+QString DataProtection::problem() {
+    return state().problem;
+}
+
+void DataProtection::setKeyStoreForTests(std::unique_ptr<SecretKeyStore> store) {
+    resetForTests();
+    state().testStore = std::move(store);
+}
+
+void DataProtection::setKeyringTimeoutForTests(int ms) {
+    state().keyringTimeoutMs = ms;
+}
+
+void DataProtection::resetForTests() {
+    State& s = state();
+    s.testStore.reset();
+    s.backend = Backend::NotChosen;
+    s.key.fill('\0');
+    s.key.clear();
+    s.problem.clear();
+}

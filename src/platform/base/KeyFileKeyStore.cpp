@@ -1,0 +1,87 @@
+#include "platform/base/KeyFileKeyStore.h"
+
+#include "platform/base/SecretCipher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kFileName[] = "master.key";
+
+// Owned by us, of the wanted type, and no access for group or others.
+bool isPrivate(const QString& path, mode_t type) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return (st.st_mode & S_IFMT) == type && st.st_uid == ::geteuid() && (st.st_mode & 0077) == 0;
+}
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+} // namespace
+
+KeyFileKeyStore::KeyFileKeyStore(const QString& folder)
+    : m_folder(folder.isEmpty() ? defaultFolder() : folder) {}
+
+QString KeyFileKeyStore::defaultFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Velmora/keys");
+}
+
+QString KeyFileKeyStore::filePath() const {
+    return m_folder + u'/' + QLatin1String(kFileName);
+}
+
+bool KeyFileKeyStore::folderIsPrivate() const {
+    return isPrivate(m_folder, S_IFDIR);
+}
+
+SecretKeyStore::ReadResult KeyFileKeyStore::readKey(QByteArray* key) {
+    if (!exists(filePath()))
+        return exists(m_folder) && !folderIsPrivate() ? ReadResult::Failed : ReadResult::NotFound;
+    if (!folderIsPrivate() || !isPrivate(filePath(), S_IFREG)) {
+        qWarning("Die Schlüsseldatei wird nicht verwendet: Besitzer oder Zugriffsrechte sind nicht sicher.");
+        return ReadResult::Failed;
+    }
+    QFile f(filePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(f.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != SecretCipher::KeyBytes)
+        return ReadResult::Failed;
+    *key = *decoded;
+    return ReadResult::Ok;
+}
+
+bool KeyFileKeyStore::writeKey(const QByteArray& key) {
+    if (key.size() != SecretCipher::KeyBytes)
+        return false;
+    if (!exists(m_folder)) {
+        if (!QDir().mkpath(m_folder))
+            return false;
+        ::chmod(QFile::encodeName(m_folder).constData(), 0700);
+    }
+    if (!folderIsPrivate())
+        return false;
+    if (exists(filePath()) && !isPrivate(filePath(), S_IFREG))
+        return false;
+    QSaveFile f(filePath());
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
+        return false;
+    }
+    f.write(key.toBase64() + '\n');
+    return f.commit() && isPrivate(filePath(), S_IFREG);
+}
