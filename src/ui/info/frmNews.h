@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class HttpClient;
+class InfoHeader;
+class QLabel;
+class WebBrowser;
+
+// The provider's news bulletin, shown once per new bulletin number (or at every start when
+// the service answers -1). Loaded hidden by the main window; shows itself when its page has
+// loaded and deletes itself when it closes.
+class frmNews : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmNews(QWidget* mainWindow);
+
+    enum class Outcome {
+        NotYetSetUp, // the first start has not run: nothing asked
+        NoAnswer,    // the request failed: stays hidden
+        NotANumber,  // stays hidden
+        ShowAlways,  // -1: the bulletin, number kept
+        ShowNew,     // a newer bulletin: shown, its number stored
+        NothingNew   // the window closed itself
+    };
+    Outcome checkForInfo();
+
+    // The bulletin number as the service's answer gives it; false when it is no 16-bit number.
+    static bool readInfoNumber(const QString& answer, qint16* number);
+
+    WebBrowser* browser() const { return wBrowser; }
+
+private:
+    void onNavigateComplete(const QString& url);
+    void onBeforeNavigate(const QString& url, bool* cancel);
+    void closeAndReturnFocus();
+
+    QPointer<QWidget> m_main;
+    HttpClient* inet = nullptr;
+    InfoHeader* m_header = nullptr;
+    QLabel* lblHeadline = nullptr;
+    WebBrowser* wBrowser = nullptr;
+};
