@@ -1,0 +1,73 @@
+#include "gateway/GatewayReply.h"
+
+namespace {
+
+QString trimBlanks(const QString& s) {
+    qsizetype from = 0;
+    qsizetype to = s.size();
+    while (from < to && s.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && s.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+} // namespace
+
+namespace GatewayReply {
+
+QStringList splitMessages(const QString& body) {
+    QStringList messages = body.split(QLatin1Char(';'));
+    for (QString& m : messages) {
+        m = trimBlanks(m);
+        m.remove(QLatin1Char('\n'));
+    }
+    return messages;
+}
+
+bool isSuccess(const QString& message) {
+    return message.contains(kSentPhrase, Qt::CaseInsensitive) ||
+           message.contains(kCreatedPhrase, Qt::CaseInsensitive);
+}
+
+int firstSuccess(const QStringList& messages) {
+    for (int i = 0; i < messages.size(); ++i) {
+        if (isSuccess(messages.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+QString replyText(const QStringList& messages) {
+    QString text;
+    for (const QString& m : messages)
+        text += m + QStringLiteral("\r\n");
+    return text;
+}
+
+QString logTimestamp(const QDateTime& when, const QLocale& locale) {
+    QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QLatin1String("yyyy")))
+        dateFormat.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    if (!timeFormat.contains(QLatin1Char('s'))) {
+        const qsizetype mm = timeFormat.indexOf(QLatin1String("mm"));
+        if (mm >= 0)
+            timeFormat.insert(mm + 2, QLatin1String(":ss"));
+    }
+    return locale.toString(when.date(), dateFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), timeFormat);
+}
+
+QString bulkLogLine(const QString& timestamp, const QString& message) {
+    return timestamp + QStringLiteral(" - ") + message + QStringLiteral("\r\n");
+}
+
+QString prependBulkLines(const QString& log, const QStringList& messages, const QString& timestamp) {
+    QString out = log;
+    for (const QString& m : messages)
+        out.prepend(bulkLogLine(timestamp, m));
+    return out;
+}
+
+} // namespace GatewayReply

@@ -1,0 +1,88 @@
+#include "gateway/SendRequest.h"
+
+#include "core/Cp1252.h"
+#include "core/VelmoraVersion.h"
+#include "gateway/SmsSizing.h"
+
+namespace {
+
+QString flag(bool on) {
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+namespace SendRequest {
+
+QString encodeSmsText(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("%"), QLatin1String("%25"));
+    out.replace(QLatin1String("&"), QLatin1String("%26"));
+    out.replace(QLatin1String("+"), QLatin1String("%2B"));
+    out.replace(QLatin1String(" "), QLatin1String("%20"));
+    return out;
+}
+
+bool longFlag(const QString& text, const SendOptions& options) {
+    return SmsSizing::calcSmsSize(text) > SmsSizing::kSingleSmsChars && options.longSmsApplies();
+}
+
+QString bodyText(const SendRequestFields& f) {
+    const SendOptions& o = f.options;
+    QString b;
+    b += QStringLiteral("email=") + encodeSmsText(o.username);
+    b += QStringLiteral("&kennwort=") + encodeSmsText(f.password);
+    b += QStringLiteral("&firma= ");
+    b += QStringLiteral("&empfaenger=") + encodeSmsText(f.recipientNumber);
+    b += QStringLiteral("&empfaengername=") + encodeSmsText(f.recipientName);
+    b += QStringLiteral("&private=") + flag(!f.bulkMode && f.privatChecked);
+    b += QStringLiteral("&public=") + flag(!f.bulkMode && f.publicChecked);
+    b += QStringLiteral("&version=") + f.version;
+    b += QStringLiteral("&text=") + encodeSmsText(f.text);
+    b += QStringLiteral("&absenderkennung=") + flag(o.isAbsenderkennung);
+    b += QStringLiteral("&absender=") + encodeSmsText(o.absenderkennung);
+    b += QStringLiteral("&statusmeldung=") + flag(o.isStatusberichtEnabled);
+    b += QStringLiteral("&antwort=") + flag(o.isAntwortEnabled);
+    b += QStringLiteral("&einlieferung=") + flag(o.isControlEmail);
+    b += QStringLiteral("&referer=") + encodeSmsText(f.productName);
+    if (f.job) {
+        b += QStringLiteral("&term=") + f.job->StartTime();
+        b += QStringLiteral("&cronjobstring=") + f.job->CronString();
+        b += QStringLiteral("&enddate=") + f.job->EndTime();
+    }
+    b += QStringLiteral("&long=") + flag(longFlag(f.text, o));
+    b.replace(QLatin1String(" "), QLatin1String("%20"));
+    return b;
+}
+
+QByteArray body(const SendRequestFields& fields) {
+    return Cp1252::encode(bodyText(fields));
+}
+
+QString endpoint(const QString& sendSmsUrl, const QString& cronSmsUrl, bool jobHeld) {
+    return jobHeld ? cronSmsUrl : sendSmsUrl;
+}
+
+QStringList requestTexts(const QString& text, const SendOptions& options) {
+    if (options.longSmsApplies())
+        return {text};
+    return SmsSizing::cutIntoParts(text);
+}
+
+bool needsSenderQuestion(const SendOptions& options) {
+    return options.isAbsenderkennung && options.absenderkennung.isEmpty();
+}
+
+QString clientVersionText() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(VelmoraVersion::Major)
+        .arg(VelmoraVersion::Minor)
+        .arg(VelmoraVersion::Revision);
+}
+
+QString massSendQuestion(int entryCount) {
+    return QStringLiteral("Achtung! Sie versenden eine MassenSMS!\r\nWollen Sie die ") +
+           QString::number(entryCount) + QStringLiteral(" Nachrichten wirklich versenden?");
+}
+
+} // namespace SendRequest
