@@ -1,0 +1,51 @@
+#pragma once
+
+#include "TrustAnchor.h"
+#include "UpdateManifest.h"
+
+#include <QDateTime>
+#include <QString>
+
+class HttpClient;
+
+// Fetches the signed manifest and the update file beside it, checks both against the trust
+// anchor and writes the file, ready to run, as the download file. Whatever fails, no
+// download file is left behind.
+class UpdateDownload {
+public:
+    struct Request {
+        QString url;  // the update file; the manifest lies at url + ".manifest"
+        QString user; // basic authentication
+        QString password;
+        QString downloadPath; // "update.dat" in the program folder
+        qint32 installedNumber = 0;
+        qint32 announcedNumber = 0;
+        qint32 highestAcceptedNumber = 0;
+        QDateTime nowUtc;
+        int timeoutMs = 300000;
+    };
+    enum class Failure { None, Request, Check, Write };
+
+    UpdateDownload(HttpClient& http, const TrustAnchor& anchor) : m_http(http), m_anchor(anchor) {}
+
+    // True when the download file now holds the verified update.
+    bool run(const Request& request);
+
+    Failure failure() const { return m_failure; }
+    // Why it failed, for the log; never names the credentials.
+    const QString& reason() const { return m_reason; }
+    const UpdateManifest& manifest() const { return m_manifest; }
+
+private:
+    bool fail(Failure failure, const QString& reason);
+    bool fetch(const Request& request, const QString& url, qint64 maxBytes, QByteArray* body,
+               const char* what);
+    bool checkManifest(const Request& request, const QByteArray& manifest, const QByteArray& signature);
+    bool writeVerified(const Request& request, const QByteArray& bytes);
+
+    HttpClient& m_http;
+    const TrustAnchor& m_anchor;
+    UpdateManifest m_manifest;
+    Failure m_failure = Failure::None;
+    QString m_reason;
+};

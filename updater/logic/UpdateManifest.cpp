@@ -1,0 +1,41 @@
+#include "UpdateManifest.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+namespace {
+
+// The value after "name: " when the line has that form, else a null array.
+QByteArray field(const QByteArray& line, const char* name) {
+    const QByteArray prefix = QByteArray(name) + ": ";
+    return line.startsWith(prefix) ? line.mid(prefix.size()) : QByteArray();
+}
+
+bool matches(const QByteArray& value, const char* pattern) {
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)));
+    return whole.match(QString::fromLatin1(value)).hasMatch();
+}
+
+} // namespace
+
+bool UpdateManifest::parse(const QByteArray& bytes) {
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (lines.size() != 6 || !lines.last().isEmpty() || lines[0] != Tag)
+        return false;
+    const QByteArray version = field(lines[1], "version");
+    const QByteArray sha = field(lines[2], "sha256");
+    const QByteArray length = field(lines[3], "length");
+    const QByteArray expires = field(lines[4], "expires");
+    if (!matches(version, "[0-9]+(\\.[0-9]+)*") || !matches(sha, "[0-9a-f]{64}") ||
+        !matches(length, "[1-9][0-9]{0,17}") ||
+        !matches(expires, "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"))
+        return false;
+    QDateTime when = QDateTime::fromString(QString::fromLatin1(expires), Qt::ISODate);
+    if (!when.isValid())
+        return false;
+    m_version = QString::fromLatin1(version);
+    m_sha256 = QByteArray::fromHex(sha);
+    m_length = length.toLongLong();
+    m_expires = when.toUTC();
+    return true;
+}

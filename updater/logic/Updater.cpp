@@ -1,0 +1,188 @@
+#include "Updater.h"
+
+#include "ClientReplacer.h"
+#include "TrustAnchor.h"
+#include "UpdateDownload.h"
+#include "UpdaterSettings.h"
+
+#include "core/VersionNumber.h"
+#include "platform/base/FileVersionRecord.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kTitle = QString::fromLatin1(Updater::Title);
+
+QString userTextFor(Updater::VersionCheck::Outcome outcome) {
+    if (outcome == Updater::VersionCheck::Outcome::Malformed)
+        return QStringLiteral("Der Update-Server hat keine gültige Versionsangabe geliefert.\r\n"
+                              "Bitte versuchen Sie es später erneut.");
+    return QStringLiteral("Der Update-Server ist nicht erreichbar.\r\nBitte versuchen Sie es später erneut.");
+}
+
+QString logReasonFor(Updater::VersionCheck::Outcome outcome) {
+    switch (outcome) {
+    case Updater::VersionCheck::Outcome::ClientUnreadable:
+        return QStringLiteral("client version unreadable");
+    case Updater::VersionCheck::Outcome::Malformed:
+        return QStringLiteral("server version text malformed");
+    default:
+        return QStringLiteral("version request failed");
+    }
+}
+
+const QString kKeptText = QStringLiteral("\r\nDie bisherige Version bleibt installiert.");
+
+} // namespace
+
+Updater::Updater(const QString& programDir, UpdaterHooks hooks, QObject* parent)
+    : QObject(parent), m_dir(programDir), m_hooks(std::move(hooks)), m_urls(programDir),
+      m_log(QDir(programDir).filePath(QStringLiteral("update.log"))) {
+    m_http.setAccessType(HttpClient::SystemProxy);
+}
+
+QString Updater::clientPath() const {
+    return QDir(m_dir).filePath(m_urls.ExeName());
+}
+
+QString Updater::previousClientPath() const {
+    return ClientReplacer(clientPath()).previousPath();
+}
+
+QString Updater::downloadPath() const {
+    return QDir(m_dir).filePath(QStringLiteral("update.dat"));
+}
+
+QString Updater::logPath() const {
+    return m_log.path();
+}
+
+void Updater::log(const QString& message) {
+    m_log.append(m_hooks.now(), message);
+}
+
+void Updater::startClient() {
+    m_hooks.startProgram(clientPath(), m_dir);
+}
+
+Updater::Start Updater::start() {
+    ClientReplacer(clientPath()).restoreIfMissing();
+    const VersionCheck check = checkVersion();
+    switch (check.outcome) {
+    case VersionCheck::Outcome::Newer:
+        return Start::Ask;
+    case VersionCheck::Outcome::NotNewer:
+        return Start::NoUpdate;
+    case VersionCheck::Outcome::ClientUnreadable:
+        return Start::Quit; // the version record has said why
+    case VersionCheck::Outcome::RequestFailed:
+    case VersionCheck::Outcome::Malformed:
+        break;
+    }
+    m_hooks.message(UpdaterHooks::Icon::Critical, kTitle, userTextFor(check.outcome));
+    return Start::Quit;
+}
+
+Updater::VersionCheck Updater::checkVersion() {
+    VersionCheck check;
+    const FileVersionRecord record = FileVersionRecord::read(clientPath());
+    if (!record.isValid()) {
+        m_hooks.message(UpdaterHooks::Icon::NoIcon, kTitle, record.errorMessage());
+        check.outcome = VersionCheck::Outcome::ClientUnreadable;
+        return check;
+    }
+    // Major, minor and revision: the third part of a file version is not used.
+    const QStringList parts = record.fileVersion().split(QLatin1Char('.'));
+    check.installed =
+        VersionNumber::fromParts(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(3).toInt());
+
+    const HttpClient::FetchResult reply = m_http.fetch(m_urls.CheckVersion());
+    if (!reply.ok || reply.status != 200) {
+        check.outcome = VersionCheck::Outcome::RequestFailed;
+        return check;
+    }
+    check.serverText = reply.text().trimmed();
+    if (!VersionNumber::parseServerText(check.serverText, &check.announced)) {
+        check.outcome = VersionCheck::Outcome::Malformed;
+        return check;
+    }
+    check.outcome =
+        check.installed < check.announced ? VersionCheck::Outcome::Newer : VersionCheck::Outcome::NotNewer;
+    return check;
+}
+
+Updater::Result Updater::fail(const Failure& failure) {
+    log(QStringLiteral("Update failed: ") + failure.reason);
+    if (!failure.userText.isEmpty())
+        m_hooks.message(UpdaterHooks::Icon::Critical, kTitle, failure.userText);
+    startClient();
+    return Result::Failed;
+}
+
+Updater::Result Updater::runUpdate() {
+    log(QStringLiteral("Searching Updates..."));
+    const VersionCheck check = checkVersion();
+    if (check.failed()) {
+        const bool told = check.outcome == VersionCheck::Outcome::ClientUnreadable;
+        return fail({logReasonFor(check.outcome), told ? QString() : userTextFor(check.outcome)});
+    }
+    Result result = Result::NoUpdate;
+    if (check.outcome == VersionCheck::Outcome::Newer) {
+        emit progressStarted();
+        Failure failure;
+        const bool installed = installNewer(check, &failure);
+        emit progressStopped();
+        if (!installed)
+            return fail(failure);
+        result = Result::Updated;
+    } else {
+        log(QStringLiteral("No Update found."));
+    }
+    m_hooks.message(UpdaterHooks::Icon::Information, kTitle,
+                    QStringLiteral("Das Update wurde durchgeführt."));
+    startClient();
+    return result;
+}
+
+bool Updater::installNewer(const VersionCheck& check, Failure* failure) {
+    log(QStringLiteral("Update found"));
+    log(QStringLiteral("Update start..."));
+
+    qint32 highest = 0;
+    VersionNumber::parseServerText(UpdaterSettings::highestAcceptedVersion(), &highest);
+    UpdateDownload::Request request;
+    request.url = m_urls.Update();
+    request.user = UpdaterSettings::downloadUser();
+    request.password = UpdaterSettings::downloadPassword();
+    request.downloadPath = downloadPath();
+    request.installedNumber = check.installed;
+    request.announcedNumber = check.announced;
+    request.highestAcceptedNumber = highest;
+    request.nowUtc = m_hooks.now().toUTC();
+    const TrustAnchor anchor = TrustAnchor::fromSetting(UpdaterSettings::trustedKeys());
+    UpdateDownload download(m_http, anchor);
+    if (!download.run(request)) {
+        const QString text =
+            download.failure() == UpdateDownload::Failure::Check
+                ? QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht "
+                                 "vom Hersteller und wurde verworfen.")
+                : QStringLiteral("Das Update konnte nicht heruntergeladen werden.");
+        *failure = {download.reason(), text + kKeptText};
+        return false;
+    }
+
+    const QString imageName = m_urls.ExeName();
+    if (!ClientReplacer(clientPath()).replaceWith(downloadPath(), [&] { m_hooks.endProcesses(imageName); })) {
+        QFile::remove(downloadPath());
+        *failure = {QStringLiteral("client file could not be replaced"),
+                    QStringLiteral("Das Update konnte nicht installiert werden.") + kKeptText};
+        return false;
+    }
+    UpdaterSettings::setHighestAcceptedVersion(download.manifest().version());
+    log(QStringLiteral("Update done!"));
+    log(QStringLiteral("Version is now: ") + check.serverText);
+    UpdaterSettings::writeLastUpdate(UpdateLog::generalDate(m_hooks.now()));
+    return true;
+}
