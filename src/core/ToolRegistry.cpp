@@ -14,11 +14,53 @@ QString groupOf(const QString& path) {
     return parts.join(u'/');
 }
 
-std::unique_ptr<QSettings> open(ToolRegistry::Root root) {
+std::unique_ptr<QSettings> makeSettings(ToolRegistry::Root root) {
     const auto scope =
         root == ToolRegistry::Root::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
     return std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Velmora"),
                                        QStringLiteral("velmora"));
+}
+
+struct BatchState {
+    int depth = 0;
+    std::unique_ptr<QSettings> settings;
+};
+
+BatchState& batchState(ToolRegistry::Root root) {
+    static BatchState user;
+    static BatchState machine;
+    return root == ToolRegistry::Root::LocalMachine ? machine : user;
+}
+
+// The store of a root for one operation: the batch's while one is open, else a fresh one
+// whose writes reach the file at once.
+class Store {
+public:
+    explicit Store(ToolRegistry::Root root) {
+        BatchState& b = batchState(root);
+        if (b.depth > 0) {
+            m_settings = b.settings.get();
+        } else {
+            m_owned = makeSettings(root);
+            m_settings = m_owned.get();
+        }
+    }
+    QSettings* operator->() const { return m_settings; }
+    QSettings& operator*() const { return *m_settings; }
+    bool commit() const {
+        if (!m_owned)
+            return true;
+        m_owned->sync();
+        return m_owned->status() == QSettings::NoError;
+    }
+
+private:
+    std::unique_ptr<QSettings> m_owned;
+    QSettings* m_settings = nullptr;
+};
+
+Store open(ToolRegistry::Root root) {
+    return Store(root);
 }
 
 // An INI file cannot hold an empty group, so keys created but still empty are
@@ -96,8 +138,7 @@ bool ToolRegistry::deleteValue(const QString& path, const QString& name, Root ro
     if (!s->isWritable() || !s->contains(key))
         return false;
     s->remove(key);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return s.commit();
 }
 
 bool ToolRegistry::setValue(const QString& path, const QString& name, const QString& text, Root root) {
@@ -110,8 +151,7 @@ bool ToolRegistry::setValue(const QString& path, const QString& name, const QStr
     if (!s->isWritable())
         return false;
     s->setValue(group + u'/' + name, text);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return s.commit();
 }
 
 bool ToolRegistry::setFlag(const QString& path, const QString& name, bool flag, Root root) {
@@ -131,4 +171,18 @@ QStringList ToolRegistry::valueNames(const QString& path, Root root) {
 
 QString ToolRegistry::settingsFilePath(Root root) {
     return open(root)->fileName();
+}
+
+ToolRegistry::Batch::Batch(Root root) : m_root(root) {
+    BatchState& b = batchState(root);
+    if (b.depth++ == 0)
+        b.settings = makeSettings(root);
+}
+
+ToolRegistry::Batch::~Batch() {
+    BatchState& b = batchState(m_root);
+    if (--b.depth == 0) {
+        b.settings->sync();
+        b.settings.reset();
+    }
 }

@@ -35,4 +35,17 @@ bool keyExists(const QString& path, Root root = Root::CurrentUser);
 // The file behind a root, for tests and diagnostics.
 QString settingsFilePath(Root root = Root::CurrentUser);
 
+// While a Batch lives, writes to that root are collected and reach the file together when
+// the outermost Batch ends; a save of many values then costs one file write.
+class Batch {
+public:
+    explicit Batch(Root root = Root::CurrentUser);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    Root m_root;
+};
+
 } // namespace ToolRegistry

@@ -52,6 +52,7 @@ cOptionen::cOptionen() {
 }
 
 void cOptionen::load() {
+    const ToolRegistry::Batch batch;
     for (const Row& row : kRows) {
         const QString name = QString::fromLatin1(row.name);
         switch (row.kind) {
@@ -72,6 +73,7 @@ void cOptionen::load() {
 }
 
 void cOptionen::save() {
+    const ToolRegistry::Batch batch;
     for (const Row& row : kRows) {
         const QString name = QString::fromLatin1(row.name);
         switch (row.kind) {

@@ -75,6 +75,7 @@ void clsMRU::SelectItem(const QString& key) {
 }
 
 void clsMRU::ReadSettings() {
+    const ToolRegistry::Batch batch;
     m_entries.clear();
     for (int i = 1; i <= kStoredValues; ++i) {
         const QString value = ToolRegistry::getValue(m_keyPath, QString::number(i));
@@ -84,6 +85,7 @@ void clsMRU::ReadSettings() {
 }
 
 void clsMRU::StoreSettings() const {
+    const ToolRegistry::Batch batch;
     for (int i = 0; i < m_entries.size(); ++i)
         ToolRegistry::setValue(m_keyPath, QString::number(i + 1), m_entries[i]);
 }

@@ -73,13 +73,16 @@ QString iniHandler::readIniValue(const QString& file, const QString& section, co
     QString value = findValue(decodeFile(f.readAll()), section, key, &found);
     if (found) {
         value = stripOneQuotePair(value).left(kMaxValueLength);
-        const qsizetype nul = value.indexOf(QChar(0));
-        if (nul >= 0)
-            value.truncate(nul);
-        while (!value.isEmpty() && value.back().isSpace())
-            value.chop(1);
-        if (!value.isEmpty())
+        // Whatever the file delivers, even blanks between quotes, is the answer; only a
+        // value with no characters at all counts as missing.
+        if (!value.isEmpty()) {
+            const qsizetype nul = value.indexOf(QChar(0));
+            if (nul >= 0)
+                value.truncate(nul);
+            while (!value.isEmpty() && value.back().isSpace())
+                value.chop(1);
             return value;
+        }
     }
     return defaultValue.isNull() ? QString(QLatin1String("")) : defaultValue;
 }
