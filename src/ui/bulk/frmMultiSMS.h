@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+
+class MultiSmsList;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QProgressBar;
+class QToolBar;
+class QTreeView;
+
+// The bulk list window "MultiSMS": the recipients with their free texts, edited in the edit
+// row and kept in ".msms" data files or loaded from a group on the provider's server.
+class frmMultiSMS : public QWidget {
+    Q_OBJECT
+public:
+    // owner: the main window, which owns the file dialogs and the group window.
+    explicit frmMultiSMS(QWidget* owner = nullptr);
+
+    MultiSmsList& list() { return *m_list; }
+    const MultiSmsList& list() const { return *m_list; }
+    int entryCount() const;
+
+    // ---- List -------------------------------------------------------------------------
+    // Empties the edit row and the list and sets the entry counter to 0.
+    void Clear();
+    // Recomputes the longest values, shows the count and tells the main window.
+    void recalcMaxSizes();
+    int getMaxNameSize() const;
+    int getMaxFrei1Size() const;
+    int getMaxFrei2Size() const;
+
+    // ---- Edit row ---------------------------------------------------------------------
+    void addEntry();
+    void applyEdit();
+    void deleteEntry();
+    void clearEditRow();
+    // As a double click on the row: its fields into the edit row for "ok".
+    void editRow(int row);
+    int editedId() const { return m_editId; }
+
+    // ---- Files ------------------------------------------------------------------------
+    void newDataFile();
+    void openDataFile();
+    void saveDataFile();
+    bool writeDataFile(const QString& path);
+    // "openWeb": the group window, modal over the main window; then recalcMaxSizes.
+    void openWebGroup();
+    QString fileName() const;
+
+    QAction* toolAction(const QString& key) const;
+
+signals:
+    // The count or the longest values may have changed (main window: recalcSmsSize).
+    void maxSizesChanged();
+    // The window was closed by the user: bulk mode ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildUi();
+    QToolBar* buildFileToolbar();
+    QWidget* buildEditRow();
+    void onNumberChanged();
+    void setEditMode(bool editing);
+    void showCount();
+    void resetAfterFailedLoad();
+
+    QWidget* m_owner;
+    MultiSmsList* m_list = nullptr;
+    int m_editId = 0;
+
+    QToolBar* toolBar = nullptr;
+    QLineEdit* txtFilename = nullptr;
+    QLineEdit* txtName = nullptr;
+    QLineEdit* txtNummer = nullptr;
+    QLineEdit* txtFrei1 = nullptr;
+    QLineEdit* txtFrei2 = nullptr;
+    QToolBar* tbEdit = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actOk = nullptr;
+    QAction* actDelete = nullptr;
+    QLabel* onlyNumbersWarn = nullptr;
+    QTreeView* lvData = nullptr;
+    QLineEdit* txtAnzahl = nullptr;
+    QProgressBar* pBar = nullptr;
+};

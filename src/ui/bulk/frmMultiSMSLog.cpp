@@ -1,0 +1,139 @@
+#include "ui/bulk/frmMultiSMSLog.h"
+
+#include "bulk/BulkRun.h"
+#include "gateway/GatewayReply.h"
+#include "ui/bulk/mAni2.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kAnimationClip = 101;
+} // namespace
+
+frmMultiSMSLog::frmMultiSMSLog(QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frmMultiSMSLog"));
+    setWindowTitle(BulkRun::kProgressCaption);
+    setModal(false);
+    buildUi();
+}
+
+void frmMultiSMSLog::buildUi() {
+    auto* layout = new QVBoxLayout(this);
+    ani = new QLabel(this);
+    ani->setObjectName(QStringLiteral("ani"));
+    ani->setAlignment(Qt::AlignCenter);
+    ani->setMinimumHeight(44);
+    pBar = new QProgressBar(this);
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    lblSend = new QLabel(this);
+    lblSend->setObjectName(QStringLiteral("lblSend"));
+    lblLog = new QLabel(QStringLiteral("Nachrichten vom Gateway"), this);
+    txtLog = new QPlainTextEdit(this);
+    txtLog->setObjectName(QStringLiteral("txtLog"));
+    txtLog->setReadOnly(true);
+    txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines are only ever put in front; an undo record of each would grow without bound.
+    txtLog->setUndoRedoEnabled(false);
+    cmdClose = new QPushButton(BulkRun::kCancelButton, this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    connect(cmdClose, &QPushButton::clicked, this, &frmMultiSMSLog::onCloseClicked);
+
+    layout->addWidget(ani);
+    layout->addWidget(pBar);
+    layout->addWidget(lblSend);
+    layout->addWidget(lblLog);
+    layout->addWidget(txtLog, 1);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cmdClose);
+    layout->addLayout(row);
+    setFixedSize(420, 330);
+}
+
+void frmMultiSMSLog::startRun(int entryCount) {
+    m_running = true;
+    cmdClose->setText(BulkRun::kCancelButton);
+    txtLog->clear();
+    m_cancelSend = false;
+    lblSend->clear();
+    pBar->setMinimum(0);
+    pBar->setMaximum(entryCount + 3);
+    pBar->setValue(pBar->minimum());
+    if (!isVisible()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    mAni2::startAnimation(ani, kAnimationClip);
+}
+
+void frmMultiSMSLog::setProgress(int value) {
+    pBar->setValue(qBound(pBar->minimum(), value, pBar->maximum()));
+}
+
+void frmMultiSMSLog::setStatus(const QString& text) {
+    lblSend->setText(text);
+}
+
+void frmMultiSMSLog::finishRun() {
+    pBar->setValue(pBar->maximum());
+    cmdClose->setText(BulkRun::kCloseButton);
+    lblSend->setText(BulkRun::kFinished);
+    mAni2::stopAnimation(ani);
+    m_running = false;
+}
+
+void frmMultiSMSLog::prependMessage(const QString& message) {
+    prependText(GatewayReply::bulkLogLine(GatewayReply::logTimestamp(QDateTime::currentDateTime()), message));
+}
+
+void frmMultiSMSLog::prependText(const QString& text) {
+    // Inserting at the document's start touches only the new block, however long the log is.
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor cursor(txtLog->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(plain);
+    txtLog->verticalScrollBar()->setValue(0);
+}
+
+QString frmMultiSMSLog::logText() const {
+    QString text = txtLog->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+int frmMultiSMSLog::logLineCount() const {
+    const int blocks = txtLog->document()->blockCount();
+    return txtLog->document()->isEmpty() ? 0 : blocks - 1;
+}
+
+void frmMultiSMSLog::onCloseClicked() {
+    if (cmdClose->text() == BulkRun::kCancelButton) {
+        m_cancelSend = true;
+        prependText(BulkRun::kCancelledLogLine);
+        emit cancelRequested();
+        return;
+    }
+    hide();
+}
+
+// Escape is no way out of a running run; afterwards it closes like "Schliessen".
+void frmMultiSMSLog::reject() {
+    if (!m_running)
+        hide();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+// The progress window of a bulk run: clip, progress, status line, the gateway's messages
+// (newest first) and the cancel button. Hidden, not destroyed, by "Schliessen".
+class frmMultiSMSLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMultiSMSLog(QWidget* parent = nullptr);
+
+    // Starting state of a run: "Abbrechen", clip 101 playing, empty log, not cancelled,
+    // progress at its minimum with room for entryCount + 3 steps.
+    void startRun(int entryCount);
+    void setProgress(int value);
+    void setStatus(const QString& text);
+    // End of a run: progress full, "Schliessen", "Vorgang abgeschlossen", clip stopped.
+    void finishRun();
+    bool isRunning() const { return m_running; }
+
+    bool cancelSend() const { return m_cancelSend; }
+    void setCancelSend(bool cancel) { m_cancelSend = cancel; }
+
+    // Puts one line at the top of the log: "dd.MM.yyyy hh:mm:ss - message" CR LF.
+    void prependMessage(const QString& message);
+    // Puts text as it is in front of the log's content.
+    void prependText(const QString& text);
+    // The log as the user reads it, every line ending in CR LF.
+    QString logText() const;
+    int logLineCount() const;
+
+signals:
+    void cancelRequested();
+
+protected:
+    void reject() override;
+
+private:
+    void onCloseClicked();
+    void buildUi();
+
+    QLabel* ani = nullptr;
+    QProgressBar* pBar = nullptr;
+    QLabel* lblSend = nullptr;
+    QLabel* lblLog = nullptr;
+    QPlainTextEdit* txtLog = nullptr;
+    QPushButton* cmdClose = nullptr;
+    bool m_cancelSend = false;
+    bool m_running = false;
+};
