@@ -46,9 +46,6 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
     qint32 number = 0;
     if (!VersionNumber::parseServerText(m_manifest.version(), &number))
         return fail(Failure::Check, QStringLiteral("manifest version malformed"));
-    if (number != request.announcedNumber)
-        return fail(Failure::Check,
-                    QStringLiteral("manifest version %1 is not the announced one").arg(m_manifest.version()));
     if (number <= request.installedNumber)
         return fail(
             Failure::Check,
@@ -57,6 +54,10 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
         return fail(
             Failure::Check,
             QStringLiteral("version %1 is not newer than the last accepted one").arg(m_manifest.version()));
+    // Announced and signed must agree, so the log's "Version is now" names what was installed.
+    if (number != request.announcedNumber)
+        return fail(Failure::Check,
+                    QStringLiteral("manifest version %1 is not the announced one").arg(m_manifest.version()));
     if (m_manifest.expires() <= request.nowUtc)
         return fail(Failure::Check, QStringLiteral("manifest expired"));
     return true;
