@@ -1,6 +1,63 @@
+#include "ProviderCommandLine.h"
+#include "ProviderService.h"
+#include "SignalQuitter.h"
+#include "UpdateSigner.h"
+
 #include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+void say(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+void complain(const QString& line) {
+    std::fprintf(stderr, "velmora-provider: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    return 0;
+    ProviderCommandLine commandLine;
+    if (!commandLine.parse(app.arguments())) {
+        complain(commandLine.error());
+        std::fprintf(stderr, "%s", ProviderCommandLine::usage().toUtf8().constData());
+        return 2;
+    }
+    if (commandLine.helpRequested()) {
+        std::fprintf(stdout, "%s", ProviderCommandLine::usage().toUtf8().constData());
+        return 0;
+    }
+    const ProviderConfig& config = commandLine.config();
+    if (!config.genKeyDir.isEmpty()) {
+        QString error;
+        if (!UpdateSigner::generateKeyFiles(config.genKeyDir, &error)) {
+            complain(error);
+            return 1;
+        }
+        say(QStringLiteral("wrote %1 and %2")
+                .arg(QDir(config.genKeyDir).filePath(QStringLiteral("secret.key")),
+                     QDir(config.genKeyDir).filePath(QStringLiteral("public.key"))));
+        return 0;
+    }
+
+    SignalQuitter quitter;
+    ProviderService service(config);
+    if (!service.start()) {
+        complain(service.errorString());
+        return 1;
+    }
+    if (config.demo)
+        say(QStringLiteral("demo account: %1 password: %2").arg(service.demoEmail(), service.demoPassword()));
+    if (service.updates().hasPackage())
+        say(QStringLiteral("update public key: %1")
+                .arg(QString::fromLatin1(service.updates().signer().publicKeyBase64())));
+    if (!config.oemDir.isEmpty())
+        say(QStringLiteral("oem.inf written to %1")
+                .arg(QDir(config.oemDir).filePath(QStringLiteral("oem.inf"))));
+    say(QStringLiteral("listening on %1").arg(service.baseUrl()));
+    return app.exec();
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HttpLimits.h"
+#include "HttpReply.h"
+#include "HttpRequest.h"
+
+#include <QObject>
+#include <QTimer>
+
+class QTcpSocket;
+class HttpService;
+
+// One client connection: reads requests one after another (keep-alive), hands each to the
+// service and carries out its reply, including the faults (late, no answer, reset).
+class HttpConnection : public QObject {
+    Q_OBJECT
+public:
+    HttpConnection(QTcpSocket* socket, HttpService* service, const HttpLimits& limits,
+                   QObject* parent = nullptr);
+
+private:
+    enum class State { Head, Body, Discard, Busy, Stalled, Closing };
+
+    void onReadyRead();
+    void onTimeout();
+    void processBuffer();
+    bool takeHead();
+    void dispatch();
+    void refuse(int status, const QString& reason);
+    void carryOut(const HttpReply& reply);
+    void writeReply(const HttpReply& reply);
+    void resetConnection();
+    bool wantsKeepAlive() const;
+    void armTimer();
+
+    QTcpSocket* m_socket;
+    HttpService* m_service;
+    HttpLimits m_limits;
+    State m_state = State::Head;
+    QByteArray m_buffer;
+    QByteArray m_head;
+    HttpRequest m_request;
+    qint64 m_bodyLength = 0;
+    qint64 m_discardLeft = 0;
+    QTimer m_timer;
+};

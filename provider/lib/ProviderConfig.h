@@ -1,0 +1,30 @@
+#pragma once
+
+#include "HttpLimits.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+// Everything the command line can set.
+struct ProviderConfig {
+    QString dataDir;
+    QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 0; // 0: any free port
+    bool demo = false;
+    QString demoPassword; // generated when empty
+    bool record = false;
+    bool quiet = false;
+    QString versionText; // kept from the last run, else the default, when empty
+    QString infoNumber;
+    QString updateFile;
+    QString updateVersion; // the version text when empty
+    QString updateKeyFile; // a key made for this run when empty
+    QString updateUser = QStringLiteral("vmup");
+    QString updatePassword = QStringLiteral("Ladeweg");
+    int updateExpiryDays = 30;
+    QStringList faults; // "Endpoint=mode"
+    QString oemDir;
+    QString genKeyDir;
+    HttpLimits limits;
+};
