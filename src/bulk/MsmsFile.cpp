@@ -49,18 +49,24 @@ bool save(const QString& path, const QList<MultiSmsEntry>& entries, SaveError* e
           const std::function<void(int)>& progress) {
     QSaveFile file(path);
     bool ok = file.open(QIODevice::WriteOnly);
+    qint64 written = 0;
     for (int i = 0; ok && i < entries.size(); ++i) {
         if (progress)
             progress(i + 1);
         const QByteArray line = Cp1252::encode(lineFor(entries.at(i))) + "\r\n";
         ok = file.write(line) == line.size();
+        written += line.size();
     }
-    if (ok)
-        ok = file.commit();
+    // A short write (disk full, size limit) can pass the buffered write unnoticed; the
+    // previous file is replaced only by a complete one.
+    ok = ok && file.flush() && file.size() == written && file.commit();
     if (!ok) {
         if (error) {
-            error->number = int(file.error());
-            error->description = file.errorString();
+            error->number =
+                file.error() == QFileDevice::NoError ? int(QFileDevice::WriteError) : int(file.error());
+            error->description = file.error() == QFileDevice::NoError
+                                     ? QStringLiteral("Die Datei wurde nicht vollständig geschrieben.")
+                                     : file.errorString();
         }
         file.cancelWriting();
     }

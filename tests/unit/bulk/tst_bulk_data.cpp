@@ -39,6 +39,7 @@ private slots:
     void load_data();
     void load();
     void saveRoundTrip();
+    void saveFailureKeepsOldFile_data();
     void saveFailureKeepsOldFile();
     void saveIntoMissingFolder();
     void editing();
@@ -118,20 +119,29 @@ void TestBulkData::saveRoundTrip() {
     QVERIFY(!list.prefixFixedUp());
 }
 
+void TestBulkData::saveFailureKeepsOldFile_data() {
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("fails while writing") << 2000 << 4096;
+    QTest::newRow("short last write") << 3 << 50;
+}
+
 void TestBulkData::saveFailureKeepsOldFile() {
+    QFETCH(int, entries);
+    QFETCH(int, limit);
     const QString path = m_dir.filePath(QStringLiteral("keep.msms"));
     const QByteArray old("Alt;00491701234567;;;\r\n");
     QVERIFY(writeAll(path, old));
     QList<MultiSmsEntry> many;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < entries; ++i)
         many.append({i + 1, QStringLiteral("Name %1").arg(i), QStringLiteral("0049170%1").arg(i), "a", "b"});
 
-    // Let the file system refuse every byte past 4 KiB: the write fails midway.
+    // Let the file system refuse every byte past the limit: the write fails midway.
     rlimit saved{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 4096;
+    small.rlim_cur = rlim_t(limit);
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
     MsmsFile::SaveError error;
     const bool ok = MsmsFile::save(path, many, &error);
