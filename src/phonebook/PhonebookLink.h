@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+// The phonebook page's address and its "telefon://" links.
+namespace PhonebookLink {
+
+inline const QString kCaption = QStringLiteral("Telefonbuch");
+inline const QString kButtonTooltip = QStringLiteral("Öffnet das Telefonbuch");
+inline const QString kNotMobilePrefix = QStringLiteral("Dies ist keine Mobilfunkvorwahl für ");
+inline const QString kMalformed = QStringLiteral("Es trat ein Fehler beim Auswerten der Telefonnummer auf.");
+
+// The Phonebook endpoint, "?email=", the e-mail address, "&passwort=", the password; both
+// values percent-encoded (blank as "%20") so that no character of them can change the request.
+QString pageUrl(const QString& phonebookEndpoint, const QString& username, const QString& password);
+
+bool isTelefonLink(const QString& address); // contains "telefon://" (exact case)
+bool isCloseLink(const QString& address);   // contains "close://"
+
+// A picked number (international, "/" allowed between its parts) mapped onto the prefix list.
+struct NumberMapping {
+    bool ok = false;     // false: the number is too short for its prefix part
+    QString countryText; // "Deutschland", "Österreich", "die Schweiz"; empty for "W"
+    QString prefixKey;   // "G170", "G1520", "A664", "S79" or "W"
+    QString numberField; // the rest without "/", or for "W" the whole number without "/"
+};
+NumberMapping mapNumber(const QString& number);
+
+// What a "telefon://" link does to the main window.
+struct Pick {
+    enum class Outcome {
+        Picked,    // name, prefix key and number set; both phonebook boxes unchecked; close
+        NotMobile, // as Picked, but after the warning "message" the prefix is "W" with the whole number
+        Malformed, // critical "message"; first prefix entry, empty number; the phonebook stays open
+    };
+    Outcome outcome = Outcome::Malformed;
+    QString name;      // "%20" read as a blank
+    QString prefixKey; // the entry to select
+    QString number;    // txtNummer
+    QString message;   // the box text for NotMobile and Malformed
+};
+Pick parse(const QString& address);
+
+} // namespace PhonebookLink
