@@ -1,0 +1,317 @@
+#include "core/Cp1252.h"
+#include "net/HttpClient.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The HTTP client over 127.0.0.1: against a QHttpServer directly and through a real
+// tinyproxy.
+class tst_httpClient : public QObject {
+    Q_OBJECT
+private:
+    struct Seen {
+        QByteArray path;
+        QByteArray body;
+        QByteArray via;
+        QByteArray contentType;
+        QByteArray extra;
+    };
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+    QList<Seen> m_seen;
+    QTcpServer m_silent; // accepts and never answers
+    QTemporaryDir m_proxyDir;
+    QProcess m_proxy;
+    quint16 m_proxyPort = 0;
+
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    }
+    QString proxyAddress() const { return QStringLiteral("127.0.0.1:%1").arg(m_proxyPort); }
+
+    void record(const QHttpServerRequest& request) {
+        Seen s;
+        s.path = request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+        s.body = request.body();
+        s.via = request.value("Via");
+        s.contentType = request.value("Content-Type");
+        s.extra = request.value("X-Velmora-Test");
+        m_seen.append(s);
+    }
+
+    static QByteArray longReply() {
+        QByteArray reply;
+        for (int i = 0; reply.size() < 2600; ++i)
+            reply += "Nachricht " + QByteArray::number(i) +
+                     " wurde erfolgreich an das Gateway \xfc"
+                     "bermittelt. \x80;";
+        return reply;
+    }
+
+    static quint16 freePort() {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    QByteArray proxyLog() const {
+        QFile log(m_proxyDir.filePath("tinyproxy.log"));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+
+    bool startProxy() {
+        const QString exe = QStandardPaths::findExecutable("tinyproxy", {"/usr/bin", "/usr/sbin"});
+        if (exe.isEmpty())
+            return false;
+        m_proxyPort = freePort();
+        QFile conf(m_proxyDir.filePath("tinyproxy.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return false;
+        conf.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 20\n"
+                                  "LogLevel Info\nLogFile \"%2\"\n")
+                       .arg(m_proxyPort)
+                       .arg(m_proxyDir.filePath("tinyproxy.log"))
+                       .toUtf8());
+        conf.close();
+        m_proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_proxy.start(exe, {"-d", "-c", conf.fileName()});
+        if (!m_proxy.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, m_proxyPort);
+            if (probe.waitForConnected(200))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        m_server.route("/echo", [this](const QHttpServerRequest& request) {
+            record(request);
+            return QHttpServerResponse("text/plain", longReply());
+        });
+        m_server.route("/text", [this](const QHttpServerRequest& request) {
+            record(request);
+            return QHttpServerResponse("text/plain", QByteArray("M\xfcller 12 \x80"));
+        });
+        m_server.route("/missing", [this](const QHttpServerRequest& request) {
+            record(request);
+            return QHttpServerResponse("text/plain", QByteArray("weg"),
+                                       QHttpServerResponder::StatusCode::NotFound);
+        });
+        m_server.route("/download", [this](const QHttpServerRequest& request) {
+            record(request);
+            const QByteArray expected = "Basic " + QByteArray("vmup:Ladeweg").toBase64();
+            if (request.value("Authorization") != expected)
+                return QHttpServerResponse("text/plain", QByteArray("nein"),
+                                           QHttpServerResponder::StatusCode::Unauthorized);
+            return QHttpServerResponse("application/octet-stream", QByteArray(100000, '\x7f'));
+        });
+        m_port = m_server.listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_port != 0);
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost, 0));
+        QVERIFY2(startProxy(), "tinyproxy must be installed (scripts/install-deps)");
+    }
+
+    void cleanupTestCase() {
+        if (m_proxy.state() != QProcess::NotRunning) {
+            m_proxy.terminate();
+            if (!m_proxy.waitForFinished(5000))
+                m_proxy.kill();
+        }
+    }
+
+    void init() { m_seen.clear(); }
+
+    void post_data() {
+        QTest::addColumn<int>("accessType");
+        QTest::addColumn<bool>("viaProxy");
+        QTest::newRow("direct") << int(HttpClient::Direct) << false;
+        QTest::newRow("named proxy") << int(HttpClient::NamedProxy) << true;
+    }
+    void post() {
+        QFETCH(int, accessType);
+        QFETCH(bool, viaProxy);
+        HttpClient client;
+        client.setAccessType(accessType);
+        client.setProxy(proxyAddress());
+        QSignalSpy states(&client, &HttpClient::stateChanged);
+        const QByteArray body =
+            Cp1252::encode(QString::fromUtf8("text=Gr%FC%DFe&absender=M\u00fcller \u20ac"));
+        QVERIFY(client.post(url("/echo"), body,
+                            "Content-Type: application/x-www-form-urlencoded\r\nX-Velmora-Test: eins"));
+        QVERIFY(client.isBusy());
+        QVERIFY(!client.post(url("/echo"), "zweite", ""));
+        client.waitUntilFree();
+        QVERIFY(!client.isBusy());
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states.at(0).at(0).toInt(), 12);
+
+        QCOMPARE(m_seen.size(), 1);
+        QCOMPARE(m_seen[0].body, body);
+        QCOMPARE(m_seen[0].contentType, QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(m_seen[0].extra, QByteArray("eins"));
+        QCOMPARE(m_seen[0].via.contains("tinyproxy"), viaProxy);
+
+        QString text;
+        int pieces = 0;
+        for (QString piece = client.getChunk(); !piece.isEmpty(); piece = client.getChunk()) {
+            QVERIFY(piece.size() <= 1024);
+            text += piece;
+            ++pieces;
+        }
+        QCOMPARE(pieces, 3);
+        QCOMPARE(text, Cp1252::decode(longReply()));
+        QVERIFY(text.contains(QString::fromUtf8("übermittelt. €")));
+        QCOMPARE(client.getChunk(), QString());
+    }
+
+    void postFailures_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("accessType");
+        QTest::newRow("http error status") << "/missing" << int(HttpClient::Direct);
+        QTest::newRow("refused connection") << "refused" << int(HttpClient::Direct);
+        QTest::newRow("proxy unreachable") << "/echo" << int(HttpClient::NamedProxy);
+    }
+    void postFailures() {
+        QFETCH(QString, target);
+        QFETCH(int, accessType);
+        HttpClient client;
+        client.setAccessType(accessType);
+        client.setProxy(QStringLiteral("127.0.0.1:%1").arg(freePort()));
+        QSignalSpy states(&client, &HttpClient::stateChanged);
+        const QString address =
+            target == "refused" ? QStringLiteral("http://127.0.0.1:%1/x").arg(freePort()) : url(target);
+        QVERIFY(client.post(address, "a=b", ""));
+        QVERIFY(states.wait(10000));
+        QCOMPARE(states.at(0).at(0).toInt(), 11);
+        QVERIFY(!client.isBusy());
+        // Free again for the next request.
+        QVERIFY(client.post(url("/echo"), "a=b", ""));
+    }
+
+    void fetch_data() {
+        QTest::addColumn<int>("accessType");
+        QTest::addColumn<bool>("viaProxy");
+        QTest::newRow("direct") << int(HttpClient::Direct) << false;
+        QTest::newRow("named proxy") << int(HttpClient::NamedProxy) << true;
+    }
+    void fetch() {
+        QFETCH(int, accessType);
+        QFETCH(bool, viaProxy);
+        HttpClient client;
+        client.setAccessType(accessType);
+        client.setProxy(proxyAddress());
+        const HttpClient::FetchResult r =
+            client.fetch(url(QString::fromUtf8("/text?email=m\u00fcller@example.org")));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.text(), QString::fromUtf8("Müller 12 €"));
+        QCOMPARE(m_seen.size(), 1);
+        QCOMPARE(m_seen[0].path, QByteArray("/text?email=m%FCller@example.org"));
+        QCOMPARE(m_seen[0].via.contains("tinyproxy"), viaProxy);
+    }
+
+    void proxyLogShowsTheRequest() {
+        HttpClient client;
+        client.setAccessType(HttpClient::NamedProxy);
+        client.setProxy(proxyAddress());
+        QVERIFY(client.fetch(url("/text?marke=log")).ok);
+        QTRY_VERIFY(proxyLog().contains("/text?marke=log"));
+    }
+
+    void systemProxyFromEnvironment() {
+        qputenv("http_proxy", "http://" + proxyAddress().toLatin1());
+        HttpClient client;
+        client.setAccessType(HttpClient::SystemProxy);
+        const HttpClient::FetchResult r = client.fetch(url("/text"));
+        qunsetenv("http_proxy");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(m_seen.size(), 1);
+        QVERIFY(m_seen[0].via.contains("tinyproxy"));
+    }
+
+    void fetchFailures_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("status");
+        QTest::newRow("http error status") << "/missing" << 404;
+        QTest::newRow("refused connection") << "refused" << 0;
+        QTest::newRow("silent server") << "silent" << 0;
+    }
+    void fetchFailures() {
+        QFETCH(QString, address);
+        QFETCH(int, status);
+        HttpClient client;
+        client.setAccessType(HttpClient::Direct);
+        QString target = url(address);
+        if (address == "refused")
+            target = QStringLiteral("http://127.0.0.1:%1/").arg(freePort());
+        else if (address == "silent")
+            target = QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort());
+        QElapsedTimer t;
+        t.start();
+        const HttpClient::FetchResult r = client.fetch(target, 500);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(t.elapsed() < 10000);
+    }
+
+    void timeoutCapForTests() {
+        HttpClient::setDefaultTimeoutForTests(300);
+        HttpClient client;
+        client.setAccessType(HttpClient::Direct);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!client.fetch(QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort())).ok);
+        QVERIFY(t.elapsed() < 10000);
+        HttpClient::setDefaultTimeoutForTests(0);
+    }
+
+    void fetchWithAuth_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("size");
+        QTest::newRow("right credentials") << "vmup"
+                                           << "Ladeweg" << qint64(0) << true << 100000;
+        QTest::newRow("within limit") << "vmup"
+                                      << "Ladeweg" << qint64(100000) << true << 100000;
+        QTest::newRow("wrong password") << "vmup"
+                                        << "falsch" << qint64(0) << false << 0;
+        QTest::newRow("over the limit") << "vmup"
+                                        << "Ladeweg" << qint64(4096) << false << 0;
+    }
+    void fetchWithAuth() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(qint64, maxBytes);
+        QFETCH(bool, ok);
+        QFETCH(int, size);
+        HttpClient client;
+        client.setAccessType(HttpClient::Direct);
+        const HttpClient::FetchResult r =
+            client.fetchWithAuth(url("/download"), user, password, maxBytes, 10000);
+        QCOMPARE(r.ok, ok);
+        if (ok)
+            QCOMPARE(r.body.size(), size);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_httpClient)
+#include "tst_httpClient.moc"
