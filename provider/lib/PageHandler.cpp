@@ -22,6 +22,12 @@ QString form(const QString& action, const QString& session, const QString& backC
              H::hidden(QStringLiteral("backcolor"), backColor), inner);
 }
 
+// Six hex digits, or empty; the value goes back into the page's forms.
+QString validColor(const QString& text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    return hex.match(text).hasMatch() ? text : QString();
+}
+
 QString randomHex(int bytes) {
     QByteArray raw(bytes, '\0');
     randombytes_buf(raw.data(), size_t(raw.size()));
@@ -43,7 +49,7 @@ bool PageHandler::enter(const HttpRequest& request, const char* passwordName, Vi
         if (!request.header("content-type").toLower().startsWith("application/x-www-form-urlencoded") ||
             !form->parse(request.body, FormFields::Charset::Utf8))
             return refuse(QStringLiteral("Die Formulardaten sind ungültig."));
-        visit->backColor = form->value(QStringLiteral("backcolor"));
+        visit->backColor = validColor(form->value(QStringLiteral("backcolor")));
         visit->session = form->value(QStringLiteral("sitzung"));
         visit->accountId = store.sessionAccount(visit->session);
         ProviderStore::Account account;
@@ -60,7 +66,7 @@ bool PageHandler::enter(const HttpRequest& request, const char* passwordName, Vi
     FormFields query;
     if (!query.parse(request.query(), FormFields::Charset::Auto))
         return refuse(QStringLiteral("Die Adresse der Seite ist ungültig."));
-    visit->backColor = query.value(QStringLiteral("backcolor"));
+    visit->backColor = validColor(query.value(QStringLiteral("backcolor")));
     ProviderStore::Account account;
     if (m_accounts.login(query.value(QStringLiteral("email")), query.value(QString::fromLatin1(passwordName)),
                          &account) != AccountDirectory::Login::Ok)
