@@ -1,9 +1,17 @@
+#include "VelmoraResources.h"
+#include "ui/main/AppStart.h"
+#include "ui/web/WebBrowser.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char* argv[]) {
+    // The web engine learns the provider's link schemes only before the application exists.
+    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Velmora"));
-    placeholder.show();
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    initVelmoraResources();
+
+    AppStart start;
+    start.run();
     return app.exec();
 }

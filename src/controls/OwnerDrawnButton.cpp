@@ -1,0 +1,206 @@
+#include "controls/OwnerDrawnButton.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+OwnerDrawnButton::OwnerDrawnButton(const QColor& designedBackColor, QWidget* parent)
+    : QWidget(parent), m_backColor(designedBackColor) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void OwnerDrawnButton::setCaption(const QString& caption) {
+    m_caption = caption;
+    relayout();
+}
+
+void OwnerDrawnButton::setPicture(const QPixmap& picture) {
+    m_picture = picture;
+    relayout();
+}
+
+void OwnerDrawnButton::setPictureHover(const QPixmap& picture) {
+    m_pictureHover = picture;
+    relayout();
+}
+
+void OwnerDrawnButton::setPictureDisabled(const QPixmap& picture) {
+    m_pictureDisabled = picture;
+    update();
+}
+
+void OwnerDrawnButton::setThemedBackColor(const QColor& color) {
+    m_backColor = color;
+    update();
+}
+
+OwnerDrawnButton::ShownPicture OwnerDrawnButton::shownPicture() const {
+    if (!isEnabled())
+        return ShownPicture::Disabled;
+    return m_hot ? ShownPicture::Hot : ShownPicture::Normal;
+}
+
+QSize OwnerDrawnButton::pictureSize() const {
+    QSize s = m_picture.deviceIndependentSize().toSize();
+    if (s.isEmpty())
+        s = m_pictureHover.deviceIndependentSize().toSize();
+    return s;
+}
+
+QSize OwnerDrawnButton::captionSize() const {
+    if (m_caption.isEmpty())
+        return QSize(0, 0);
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(m_caption) + 1, fm.height());
+}
+
+QSize OwnerDrawnButton::sizeHint() const {
+    const QSize p = pictureSize();
+    const QSize c = captionSize();
+    if (captionAlignment() & Qt::AlignHCenter)
+        return QSize(qMax(p.width(), c.width()) + 12, p.height() + c.height() + 12);
+    return QSize(4 + p.width() + (c.width() ? 4 + c.width() : 0) + 6, qMax(p.height(), c.height()) + 8);
+}
+
+void OwnerDrawnButton::relayout() {
+    computeLayout();
+    updateGeometry();
+    update();
+}
+
+void OwnerDrawnButton::light() {
+    if (m_look != Look::Raised) {
+        m_hot = true;
+        m_look = Look::Raised;
+        update();
+    }
+}
+
+void OwnerDrawnButton::unlight() {
+    m_hot = false;
+    m_pressed = false;
+    m_look = Look::Normal;
+    update();
+}
+
+void OwnerDrawnButton::mousePressEvent(QMouseEvent* event) {
+    m_pressed = true;
+    update();
+    event->accept();
+}
+
+void OwnerDrawnButton::mouseReleaseEvent(QMouseEvent* event) {
+    m_pressed = false;
+    event->accept();
+    if (rect().contains(event->position().toPoint())) {
+        m_hot = true;
+        m_look = Look::Raised;
+        update();
+        emit Click();
+    } else {
+        unlight();
+    }
+}
+
+void OwnerDrawnButton::mouseMoveEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint()))
+        light();
+    else if (!event->buttons())
+        unlight();
+    event->accept();
+}
+
+void OwnerDrawnButton::enterEvent(QEnterEvent*) {
+    light();
+}
+
+void OwnerDrawnButton::leaveEvent(QEvent*) {
+    unlight();
+}
+
+void OwnerDrawnButton::resizeEvent(QResizeEvent*) {
+    computeLayout();
+}
+
+void OwnerDrawnButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            m_hot = false;
+            m_pressed = false;
+            m_look = Look::Normal;
+        }
+        update();
+    } else if (event->type() == QEvent::FontChange) {
+        relayout();
+    }
+    QWidget::changeEvent(event);
+}
+
+QPixmap OwnerDrawnButton::disabledPicture() const {
+    if (!m_pictureDisabled.isNull())
+        return m_pictureDisabled;
+    if (m_picture.isNull())
+        return m_picture;
+    // No own disabled picture: the normal one, faded the way the platform fades icons.
+    QStyleOption opt;
+    opt.initFrom(this);
+    return style()->generatedIconPixmap(QIcon::Disabled, m_picture, &opt);
+}
+
+void OwnerDrawnButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);
+    if (m_look == Look::Raised && isEnabled())
+        back = m_pressed ? back.darker(112) : back.darker(104);
+    p.fillRect(r, back);
+
+    const QPixmap* shown = nullptr;
+    QPixmap disabled;
+    switch (shownPicture()) {
+    case ShownPicture::Disabled:
+        disabled = disabledPicture();
+        shown = &disabled;
+        break;
+    case ShownPicture::Hot:
+        shown = &m_pictureHover;
+        break;
+    case ShownPicture::Normal:
+        shown = &m_picture;
+        break;
+    }
+    if (shown && !shown->isNull()) {
+        const QSize s = shown->deviceIndependentSize().toSize();
+        const QRect target(m_pictureRect.topLeft() + QPoint((m_pictureRect.width() - s.width()) / 2,
+                                                            (m_pictureRect.height() - s.height()) / 2),
+                           s);
+        p.drawPixmap(target, *shown);
+    }
+
+    if (!m_caption.isEmpty()) {
+        p.setFont(font());
+        p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
+                             : palette().color(QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(m_captionRect, int(captionAlignment() | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
+    }
+
+    if (m_look == Look::Raised && isEnabled()) {
+        // The thin one-pixel edges of a classic flat tool button.
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        const QColor topLeft = m_pressed ? dark : light;
+        const QColor bottomRight = m_pressed ? light : dark;
+        const QRect e = r.adjusted(0, 0, -1, -1);
+        p.setPen(topLeft);
+        p.drawLine(e.topLeft(), e.topRight());
+        p.drawLine(e.topLeft(), e.bottomLeft());
+        p.setPen(bottomRight);
+        p.drawLine(e.bottomLeft(), e.bottomRight());
+        p.drawLine(e.topRight(), e.bottomRight());
+    }
+}

@@ -1,0 +1,22 @@
+#include "controls/ToolbarButton.h"
+
+#include <QApplication>
+
+ToolbarButton::ToolbarButton(QWidget* parent)
+    : OwnerDrawnButton(QApplication::palette().color(QPalette::Button), parent) {
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    computeLayout();
+}
+
+void ToolbarButton::computeLayout() {
+    constexpr int kInset = 4; // 60 twips
+    constexpr int kGap = 3;
+    const QSize pic = pictureSize();
+    m_pictureRect = QRect(QPoint(kInset, kInset), pic);
+    const QSize cap = captionSize();
+    const int left = pic.isEmpty() ? kInset : m_pictureRect.right() + 1 + kGap;
+    const int centreY = pic.isEmpty() ? height() / 2 : m_pictureRect.center().y();
+    // Centred on the picture, but never cut off by the control's own edge.
+    const int top = qBound(0, centreY - cap.height() / 2, qMax(0, height() - cap.height()));
+    m_captionRect = QRect(left, top, qMax(cap.width(), width() - left - 2), cap.height());
+}

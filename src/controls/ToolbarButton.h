@@ -1,0 +1,14 @@
+#pragma once
+
+#include "controls/OwnerDrawnButton.h"
+
+// Tool-row button: picture on the left, caption to its right, vertically centred on it.
+class ToolbarButton : public OwnerDrawnButton {
+    Q_OBJECT
+public:
+    explicit ToolbarButton(QWidget* parent = nullptr);
+
+protected:
+    void computeLayout() override;
+    Qt::Alignment captionAlignment() const override { return Qt::AlignLeft; }
+};

@@ -1,0 +1,64 @@
+#include "ui/main/AppStart.h"
+
+#include "core/Branding.h"
+#include "core/mOptionen.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmSplash.h"
+
+#include <QApplication>
+
+AppStart::AppStart(QObject* parent) : QObject(parent) {}
+
+AppStart::~AppStart() {
+    delete m_splash;
+}
+
+bool AppStart::decideFirstStart() {
+    cOptionen& o = mOptionen::instance();
+    if (o.InfoVersion() > 0) {
+        o.setFirstStartHasRun(true);
+        o.save();
+    }
+    return !o.FirstStartHasRun();
+}
+
+void AppStart::run() {
+    Branding::fixProductName();
+    showSplash();
+    if (decideFirstStart())
+        showFirstStartWizard();
+    else
+        showMainWindow();
+    closeSplash();
+}
+
+void AppStart::showSplash() {
+    if (!m_splash)
+        m_splash = new frmSplash();
+    m_splash->show();
+    m_splash->repaint();
+    QApplication::processEvents();
+}
+
+void AppStart::closeSplash() {
+    if (m_splash)
+        m_splash->close();
+}
+
+frmMain* AppStart::showMainWindow() {
+    showSplash();
+    if (!m_main) {
+        m_main = new frmMain();
+        m_main->setAttribute(Qt::WA_DeleteOnClose);
+        m_main->load(m_splash);
+    }
+    m_main->show();
+    closeSplash();
+    emit mainWindowShown(m_main);
+    return m_main;
+}
+
+// Until the wizard module is plugged in here, a first start opens the main window.
+void AppStart::showFirstStartWizard() {
+    showMainWindow();
+}

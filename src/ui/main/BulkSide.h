@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+class frmMain;
+
+// What the main window needs from bulk sending. The bulk window's module implements it and
+// frmMain::createBulkSide() (frmMainPlugins.cpp) hands one out; without it the " MultiSMS"
+// button switches the window's fields only.
+class BulkSide {
+public:
+    virtual ~BulkSide() = default;
+
+    // The bulk list window, created on first use; frmMain docks it at its right edge,
+    // hides it with itself and moves it along.
+    virtual QWidget* bulkWindow() = 0;
+
+    // The longest values of the list and its entry count, for the bulk counters.
+    virtual int maxNameSize() const = 0;
+    virtual int maxFrei1Size() const = 0;
+    virtual int maxFrei2Size() const = 0;
+    virtual int entryCount() const = 0;
+
+    // The bulk run, after the send action's balance check and confirmation. Posts every
+    // request through frmMain::sender() and returns when the last one has been posted.
+    virtual void sendMultiSMS() = 0;
+
+    // The gateway's messages of one reply while in bulk mode (newest first into the log).
+    virtual void showReplyMessages(const QStringList& messages) = 0;
+};

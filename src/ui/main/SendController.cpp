@@ -1,0 +1,155 @@
+#include "ui/main/SendController.h"
+
+#include "core/Branding.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "gateway/GatewayReply.h"
+#include "gateway/SendRequest.h"
+#include "net/HttpClient.h"
+#include "platform/gui/Prompter.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+int g_timeoutMs = GatewayReply::kTimeoutMs;
+} // namespace
+
+void SendController::setTimeoutMsForTests(int ms) {
+    g_timeoutMs = ms > 0 ? ms : GatewayReply::kTimeoutMs;
+}
+int SendController::timeoutMs() {
+    return g_timeoutMs;
+}
+
+SendController::SendController(QWidget* window, QObject* parent)
+    : QObject(parent), m_window(window), m_iNet(new HttpClient(this)) {
+    m_iNet->setObjectName(QStringLiteral("iNet"));
+    m_timeout.setObjectName(QStringLiteral("tm"));
+    connect(m_iNet, &HttpClient::stateChanged, this, &SendController::onStateChanged);
+    connect(&m_timeout, &QTimer::timeout, this, &SendController::onTimeout);
+}
+
+SendController::~SendController() = default;
+
+void SendController::applyProxy(int accessType, const QString& proxy) {
+    m_iNet->setAccessType(accessType);
+    m_iNet->setProxy(proxy);
+}
+
+void SendController::beginAction(const QString& password, int expectedDrops) {
+    m_password = password;
+    m_expectedDrops = expectedDrops;
+    m_dropsCounted = 0;
+    m_dropConfirmed = false;
+}
+
+void SendController::endAction() {
+    m_password.clear();
+}
+
+void SendController::setPhonebookFlags(bool bulkMode, bool privatChecked, bool publicChecked) {
+    m_bulkMode = bulkMode;
+    m_privat = privatChecked;
+    m_public = publicChecked;
+}
+
+bool SendController::sendMessage(const QString& number, const QString& text, const QString& name) {
+    const SendOptions options = SendOptions::from(mOptionen::instance());
+    const QStringList parts = SendRequest::requestTexts(text, options);
+    for (const QString& part : parts) {
+        if (!postRequest(number, part, name))
+            return false;
+    }
+    return true;
+}
+
+bool SendController::postRequest(const QString& number, const QString& text, const QString& name) {
+    cOptionen& o = mOptionen::instance();
+    if (o.xmlIsServerUsed()) {
+        const bool written = writeDrop(number, text);
+        setBusyPointer(false);
+        return written;
+    }
+
+    const SendOptions options = SendOptions::from(o);
+    if (SendRequest::needsSenderQuestion(options)) {
+        const auto answer = Prompter::instance().message(
+            m_window, Prompter::Icon::Question, SendRequest::kSenderQuestionTitle,
+            SendRequest::kSenderQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            setBusyPointer(false);
+            return true;
+        }
+    }
+
+    SendRequestFields f;
+    f.options = options;
+    f.password = m_password;
+    f.recipientNumber = number;
+    f.recipientName = name;
+    f.bulkMode = m_bulkMode;
+    f.privatChecked = m_privat;
+    f.publicChecked = m_public;
+    f.version = SendRequest::clientVersionText();
+    f.text = text;
+    f.productName = Branding::productName();
+    f.job = m_job;
+    const QByteArray body = SendRequest::body(f);
+    const QString url =
+        SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(), m_job.has_value());
+
+    // One request at a time; the window stays usable while an earlier one is under way.
+    while (m_iNet->isBusy())
+        m_iNet->waitUntilFree();
+    m_iNet->post(url, body, QByteArray(SendRequest::kContentTypeHeader));
+    return true;
+}
+
+void SendController::onStateChanged(int state) {
+    if (state != GatewayReply::kStateCompleted)
+        return; // an error shows nothing; a single send ends with the time-out notice
+    QString body;
+    for (;;) {
+        const QString chunk = m_iNet->getChunk(1024);
+        if (chunk.isEmpty())
+            break;
+        body += chunk;
+        QApplication::processEvents();
+    }
+    emit replyReceived(GatewayReply::splitMessages(body));
+}
+
+void SendController::startTimeout() {
+    m_timeout.start(g_timeoutMs);
+}
+
+void SendController::stopTimeout() {
+    m_timeout.stop();
+}
+
+void SendController::onTimeout() {
+    // Local-server mode never hears from the gateway; the clock keeps running unheard.
+    if (mOptionen::instance().xmlIsServerUsed())
+        return;
+    setBusyPointer(false);
+    m_timeout.stop();
+    emit timedOut();
+}
+
+void SendController::setBusyPointer(bool busy) {
+    m_busyPointer = busy;
+    if (!m_window)
+        return;
+    if (busy)
+        m_window->setCursor(Qt::WaitCursor);
+    else
+        m_window->unsetCursor();
+}
+
+bool SendController::writeDrop(const QString&, const QString&) {
+    confirmDrop();
+    return true;
+}
+
+void SendController::confirmDrop() {}

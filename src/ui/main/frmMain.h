@@ -1,0 +1,313 @@
+#pragma once
+
+#include "schedule/CCronjob.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class BulkSide;
+class CTooltip;
+class HttpClient;
+class LinkLabel;
+class OptionsBar;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class SendController;
+class SmsTextEdit;
+class ToolbarButton;
+class TrayHost;
+class clsMRU;
+class frmSplash;
+class frmMinimizeWarning;
+
+// The composition window: one SMS is written and sent here, and every other function opens
+// from here. Controls carry their names as objectName. Windows of other modules plug in
+// through the public methods below; the bodies that open them live in frmMainPlugins.cpp.
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- Load -------------------------------------------------------------------------
+    // Runs every load step in order, announcing each on the splash (which may be null),
+    // then shows nothing by itself: the caller shows the window.
+    void load(frmSplash* splash);
+    // The single steps, in load order. Public so a window added later can extend a step
+    // or run it again.
+    void applyProxySettings();   // proxy of iNet and iNet2, balance unknown
+    void restorePosition();      // "x"/"y" in twips, else centred
+    void showVersion();          // lblVersion
+    void applyBranding();        // oem.inf: header picture, colours, copyright, caption
+    void fillPrefixList();       // the 32 prefix entries
+    void loadSignatures();       // lvSignaturen from the store
+    void checkForUpdate();       // update check: shows lblUpdate/picUpdate (frmMainPlugins.cpp)
+    void refreshCredits();       // balance query through iNet2 and its display state
+    void loadRecipientHistory(); // recipient history into cmbName, balloon tip object
+    void checkNews();            // news window, loaded hidden, and its check (frmMainPlugins.cpp)
+    void setOptionsBar();        // bevels from the options, then the cost per SMS
+    void restoreSession();       // "lastPrefix", "lastNumber", "lastText"
+    void installTrayIcon();      // tray icon with the window's icon and the product name
+
+    // ---- Header line ------------------------------------------------------------------
+    void showHeaderWarning(const QString& text);
+    void showHeaderInfo(const QString& text);
+    void clearHeaderWarning();
+    void hideHeaderInfoIcon();
+    QString headerLine() const;
+    static QString builtInHeaderLine();
+
+    // ---- Composition fields -----------------------------------------------------------
+    // Fills name, prefix (by key; none selected for an unknown key) and number, running the
+    // same checks as typing. The phonebook window and history picks use it.
+    void setRecipient(const QString& name, const QString& prefixKey, const QString& number);
+    QString recipientName() const;
+    QString chosenPrefixKey() const; // "" when none is chosen
+    QString numberText() const;
+    QString smsText() const; // line breaks as CR LF
+    void setSmsText(const QString& text);
+    // Replaces the selection of txtSMS, or inserts at the caret.
+    void insertIntoMessage(const QString& text);
+    void setPhonebookFlags(bool privat, bool oeffentlich);
+    // Counters, the 1500 limit and the send button, from the current text.
+    void recalcSmsSize();
+    void updateCostPerSms();
+    // Marks a field light red (or clears the mark).
+    static void markField(QWidget* field, bool marked);
+    static bool isMarked(const QWidget* field);
+
+    // ---- Balance ----------------------------------------------------------------------
+    qint32 creditBalance() const { return m_credits; }
+    HttpClient& iNet2() { return *m_iNet2; }
+
+    // ---- Sending ----------------------------------------------------------------------
+    // The send button's action: checks, password, balance, history, then the single send
+    // or the bulk run.
+    void sendAction();
+    // The send path (owns iNet and the time-out); the bulk run posts through it too.
+    SendController& sender() { return *m_sender; }
+    // The scheduled job of the send in progress. The scheduling dialog's button holds a job
+    // for exactly one send action: setScheduledJob, sendAction, then clearScheduledJob.
+    void setScheduledJob(const CCronjob& job);
+    void clearScheduledJob();
+    std::optional<CCronjob> scheduledJob() const;
+    // Runs one send action with the job, remembers its StartTime, drops the job.
+    void sendScheduled(const CCronjob& job);
+    // Preset of the next scheduling dialog: StartTime of the last scheduled job.
+    QString lastStartTime() const { return m_lastStartTime; }
+    QString lastSmsText() const { return m_lastSmsText; }
+
+    // ---- Bulk mode --------------------------------------------------------------------
+    bool isMultiSmsMode() const { return m_isMultiSmsMode; }
+    void enterMultiSMS();
+    void disableMultiSMS();
+    BulkSide* bulkSide() const { return m_bulk.get(); }
+
+    // ---- Docked side windows ----------------------------------------------------------
+    // Places a window with its top at this window's top and its left edge at this window's
+    // right edge (height as this window's when matchHeight), and keeps it there when this
+    // window moves. Docked windows are hidden with this window's minimising and shown again
+    // on restore when they were visible.
+    void dockRight(QWidget* window, bool matchHeight = true);
+    void undock(QWidget* window);
+    bool isPhonebookOpen() const { return m_isPhonebookOpen; }
+    // Closes the docked phonebook window and clears the flag.
+    void disposePhonebook();
+
+    // ---- Tray -------------------------------------------------------------------------
+    // A click on the tray icon: restore when minimised, minimise when normal.
+    void SysTrayMouseEventHandler();
+    TrayHost* trayHost() const { return m_tray; }
+
+    // ---- Other windows (bodies in frmMainPlugins.cpp) ---------------------------------
+    // tbTerminversand: the scheduling dialog with lastStartTime(); a returned job is sent
+    // through sendScheduled().
+    void showTimeControl();
+    // tbOptions: the settings dialog, modal over this window.
+    void showOptionen();
+    // lblBuyCredits: the settings dialog at its credit shop page, modal.
+    void showBuyCredits();
+    // Options bar, sender ID switched on without one: settings dialog (not modal) at its
+    // send options page.
+    void showOptionenSendPage();
+    // tbHelp: the help window, not modal.
+    void showHelp();
+    // tbPhonebook: opens the phonebook window docked at the right edge (dockRight) or,
+    // when open, closes it.
+    void togglePhonebook();
+    // lblUpdate/picUpdate: starts the updater.
+    void startUpdater();
+    // Shows or hides the footer's update notice.
+    void setUpdateNoticeVisible(bool visible);
+    bool isUpdateNoticeVisible() const;
+    // At close: the news window and other side windows of this window go with it.
+    void closeSideWindows();
+
+    // ---- Test seams -------------------------------------------------------------------
+    static void setCreditsClockIntervalForTests(int ms);
+    int creditsClockTicks() const;
+    CTooltip* balloon() const { return m_tip; }
+    bool isTipShown() const { return m_isTipShown; }
+
+signals:
+    // After the reply box of a single send was shown (tests, and windows that follow sends).
+    void replyShown(const QString& text);
+    // The window became minimised into the tray or normal again.
+    void trayStateChanged(bool hidden);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildHeader();
+    QWidget* buildToolRow();
+    QWidget* buildRecipient();
+    QWidget* buildMessage();
+    QWidget* buildSignatures();
+    QWidget* buildCounters();
+    QWidget* buildFooter();
+    void wireUi();
+    void applyPictures();
+
+    // Field events.
+    void onPrefixChosen();
+    void onNumberChanged();
+    void onHistoryChosen(int index);
+    void onPublicChanged();
+    void onTextChanged();
+    void onOptionsPanelClicked(const QString& key);
+    void onReuseClicked();
+    void onSignatureDoubleClicked();
+    void onSignaturePopup(const QPoint& pos);
+    void addSignature();
+    void editSignature();
+    void deleteSignature();
+    void saveSignatures();
+    void onReply(const QStringList& messages);
+    void onTimeout();
+    void onCreditsTick();
+    void updateBalloon(QWidget* over);
+    bool validateInput();
+    void recordRecipient();
+    void fillHistoryCombo();
+    void sendSingle();
+    void saveSession();
+    void savePosition();
+    void moveDocked();
+    void hideIntoTray();
+    void restoreFromTray();
+    // The bulk window's side of bulk mode; null until that module is plugged in.
+    std::unique_ptr<BulkSide> createBulkSide();
+    // The phonebook window, docked by togglePhonebook(); null until plugged in.
+    QWidget* createPhonebookWindow();
+
+    // Header.
+    QLabel* header = nullptr;
+    QLabel* lblHeader = nullptr;
+    QLabel* lblHeaderInfo = nullptr;
+    QLabel* imgInformation = nullptr;
+    QLabel* imgWarning = nullptr;
+    // Tool row.
+    ToolbarButton* tbSend = nullptr;
+    ToolbarButton* tbTerminversand = nullptr;
+    ToolbarButton* tbMultiSMS = nullptr;
+    ToolbarButton* tbAdmin = nullptr;
+    ToolbarButton* tbOptions = nullptr;
+    ToolbarButton* tbHelp = nullptr;
+    // Recipient.
+    QLabel* Label4 = nullptr;
+    QComboBox* cmbName = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* cmbVorwahl = nullptr;
+    QLineEdit* txtNummer = nullptr;
+    ToolbarButton* tbPhonebook = nullptr;
+    QLabel* Label14 = nullptr;
+    QCheckBox* chkPrivat = nullptr;
+    QCheckBox* chkPublic = nullptr;
+    // Placeholders.
+    QFrame* boxVariablesToolbar = nullptr;
+    QLabel* Label1 = nullptr;
+    ToolbarButton* tbReplaceName = nullptr;
+    ToolbarButton* tbReplaceFrei1 = nullptr;
+    ToolbarButton* tbReplaceFrei2 = nullptr;
+    // Message.
+    QLabel* Label15 = nullptr;
+    SmsTextEdit* txtSMS = nullptr;
+    QFrame* boxReuseLastSMS = nullptr;
+    LinkLabel* lblReuseText = nullptr;
+    QLabel* Label2 = nullptr;
+    OptionsBar* optionsBar = nullptr;
+    // Signatures.
+    QFrame* boxSignaturen = nullptr;
+    QLabel* Label17 = nullptr;
+    QListWidget* lvSignaturen = nullptr;
+    ToolbarButton* tbAddSignature = nullptr;
+    ToolbarButton* tbEditSignature = nullptr;
+    ToolbarButton* tbDeleteSignature = nullptr;
+    QMenu* mnuSigPopup = nullptr;
+    // Counters.
+    QLabel* Label6 = nullptr;
+    QLineEdit* txtZeichen = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* txtAnzahlSMS = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txtKostenProSMS = nullptr;
+    QFrame* boxPlatzhalter = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* txtZeichenMultiSMS = nullptr;
+    QLabel* Label21 = nullptr;
+    QLineEdit* txtAnzahlMultiSMS = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* txtAnzahlProNachricht = nullptr;
+    // Balance and footer.
+    QLabel* Label16 = nullptr;
+    QLabel* lblCredits = nullptr;
+    LinkLabel* lblBuyCredits = nullptr;
+    LinkLabel* picUpdate = nullptr;
+    LinkLabel* lblUpdate = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblCopyright = nullptr;
+    QWidget* m_surface = nullptr;
+
+    // Invisible parts.
+    HttpClient* m_iNet2 = nullptr;
+    SendController* m_sender = nullptr;
+    QTimer* tmCredits = nullptr;
+    TrayHost* m_tray = nullptr;
+    CTooltip* m_tip = nullptr;
+    std::unique_ptr<clsMRU> m_history;
+    std::unique_ptr<BulkSide> m_bulk;
+    QPointer<frmMinimizeWarning> m_minimizeWarning;
+    QPointer<QWidget> m_phonebook;
+    QHash<QWidget*, bool> m_docked; // window -> match height
+    QList<QPointer<QWidget>> m_hiddenWithMe;
+
+    // Window state.
+    bool m_isMultiSmsMode = false;
+    bool m_isPhonebookOpen = false;
+    qint32 m_credits = -1;
+    QString m_lastSmsText;
+    QString m_lastStartTime;
+    std::optional<CCronjob> m_currentJob;
+    bool m_isTipShown = false;
+    int m_creditsTicks = 0;
+    bool m_loaded = false;
+    bool m_closing = false;
+    bool m_inTray = false;
+};

@@ -1,0 +1,84 @@
+// The places where windows of other modules plug into the main window. Each function is
+// small on purpose: a module adds its window here without touching the main window's own
+// logic in frmMain.cpp.
+
+#include "controls/LinkLabel.h"
+#include "core/Branding.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "platform/gui/Prompter.h"
+#include "ui/main/BulkSide.h"
+#include "ui/main/frmMain.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+// Load step "Suche nach Updates ...": asks for the newest version through iNet2() and shows
+// the footer notice with setUpdateNoticeVisible(true) when it is newer.
+void frmMain::checkForUpdate() {}
+
+// Load step "News herunterladen ...": loads the news window hidden and runs its check.
+void frmMain::checkNews() {}
+
+// Closing the main window closes the news window (and any other side window added here).
+void frmMain::closeSideWindows() {}
+
+void frmMain::setUpdateNoticeVisible(bool visible) {
+    lblUpdate->setVisible(visible);
+    picUpdate->setVisible(visible);
+}
+
+bool frmMain::isUpdateNoticeVisible() const {
+    return lblUpdate->isVisibleTo(this);
+}
+
+// lblUpdate / picUpdate: the updater from the program's own folder, without arguments; the
+// client keeps running.
+void frmMain::startUpdater() {
+    const QString path = tools::programDir() + QLatin1Char('/') + mUrls::instance().UpdaterName();
+    if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, tools::programDir())) {
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(),
+                                     QStringLiteral("Das Updateprogramm konnte nicht gestartet werden:\r\n") +
+                                         path);
+    }
+}
+
+// tbTerminversand: frmTimeControl::showTimeControl(lastStartTime()); a returned job goes to
+// sendScheduled(job).
+void frmMain::showTimeControl() {}
+
+// tbOptions: the settings dialog, modal (Prompter::execDialog), then setOptionsBar().
+void frmMain::showOptionen() {}
+
+// lblBuyCredits: the settings dialog on its credit shop page, modal.
+void frmMain::showBuyCredits() {}
+
+// The options bar switched the sender ID on without one: settings dialog, not modal, on
+// its send options page.
+void frmMain::showOptionenSendPage() {}
+
+// tbHelp: the help window, not modal.
+void frmMain::showHelp() {}
+
+// tbPhonebook: opens the phonebook docked at the right edge, or closes it.
+void frmMain::togglePhonebook() {
+    if (m_isPhonebookOpen) {
+        disposePhonebook();
+        return;
+    }
+    QWidget* window = createPhonebookWindow();
+    if (!window)
+        return;
+    m_phonebook = window;
+    dockRight(window);
+    window->show();
+    m_isPhonebookOpen = true;
+}
+
+QWidget* frmMain::createPhonebookWindow() {
+    return nullptr;
+}
+
+std::unique_ptr<BulkSide> frmMain::createBulkSide() {
+    return nullptr;
+}
