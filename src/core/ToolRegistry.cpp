@@ -14,7 +14,15 @@ QString groupOf(const QString& path) {
     return parts.join(u'/');
 }
 
+QString& fileOverride(ToolRegistry::Root root) {
+    static QString user;
+    static QString machine;
+    return root == ToolRegistry::Root::LocalMachine ? machine : user;
+}
+
 std::unique_ptr<QSettings> makeSettings(ToolRegistry::Root root) {
+    if (!fileOverride(root).isEmpty())
+        return std::make_unique<QSettings>(fileOverride(root), QSettings::IniFormat);
     const auto scope =
         root == ToolRegistry::Root::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
     return std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Velmora"),
@@ -171,6 +179,10 @@ QStringList ToolRegistry::valueNames(const QString& path, Root root) {
 
 QString ToolRegistry::settingsFilePath(Root root) {
     return open(root)->fileName();
+}
+
+void ToolRegistry::setSettingsFileForTests(Root root, const QString& file) {
+    fileOverride(root) = file;
 }
 
 ToolRegistry::Batch::Batch(Root root) : m_root(root) {

@@ -34,6 +34,9 @@ bool keyExists(const QString& path, Root root = Root::CurrentUser);
 
 // The file behind a root, for tests and diagnostics.
 QString settingsFilePath(Root root = Root::CurrentUser);
+// Tests point a root at a file of their own (the machine-wide one lies under /etc); an
+// empty text restores the normal place.
+void setSettingsFileForTests(Root root, const QString& file);
 
 // While a Batch lives, writes to that root are collected and reach the file together when
 // the outermost Batch ends; a save of many values then costs one file write.

@@ -182,6 +182,7 @@ HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QStr
 HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs) {
     FetchResult result;
     QNetworkReply* reply = m_nam->get(request);
+    const QPointer<QNetworkReply> guard(reply);
     QEventLoop loop;
     bool timedOut = false;
     bool tooLarge = false;
@@ -201,10 +202,17 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 
     }
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(effectiveTimeout(timeoutMs));
+    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Paint and timer events go on; user input waits, so no handler is re-entered by a click.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
+    // The owner, and with it the request, may have gone while the loop ran.
+    if (!guard) {
+        result.error = QStringLiteral("Die Anfrage wurde abgebrochen.");
+        return result;
+    }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (tooLarge) {
         result.error = QStringLiteral("Die Antwort ist zu groß.");

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The settings store's semantics and the options record that lives in it.
@@ -90,6 +91,19 @@ private slots:
         QCOMPARE(ToolRegistry::getValue(kKey, "f"), QString("true"));
         QVERIFY(ToolRegistry::setFlag(kKey, "f", false));
         QCOMPARE(ToolRegistry::getValue(kKey, "f"), QString("false"));
+    }
+
+    void machineWideRootIsSeparate() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("machine.ini");
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, file);
+        const auto machine = ToolRegistry::Root::LocalMachine;
+        QVERIFY(ToolRegistry::setValue(ToolRegistry::kUpdateKey, "LastUpdate", "2024-03-05", machine));
+        QCOMPARE(ToolRegistry::getValue(ToolRegistry::kUpdateKey, "LastUpdate", machine),
+                 QString("2024-03-05"));
+        QCOMPARE(ToolRegistry::getValue(ToolRegistry::kUpdateKey, "LastUpdate"), QString(""));
+        QVERIFY(QFile::exists(file));
+        ToolRegistry::setSettingsFileForTests(machine, QString());
     }
 
     void freshOptions() {
