@@ -32,6 +32,14 @@ MultiSmsSide::~MultiSmsSide() {
     delete m_window.data();
 }
 
+frmMultiSMS* MultiSmsSide::multiSms() const {
+    return m_window;
+}
+
+frmMultiSMSLog* MultiSmsSide::progressWindow() const {
+    return m_log;
+}
+
 QString MultiSmsSide::alreadyRunningText() {
     return QStringLiteral("Es läuft bereits ein Massenversand.\r\nBitte warten Sie, bis alle Nachrichten "
                           "verschickt sind.");
@@ -87,14 +95,17 @@ bool MultiSmsSide::waitForSender() {
     return !m_main.isNull();
 }
 
+bool MultiSmsSide::refuseWhileRunning() {
+    if (!m_running)
+        return false;
+    Prompter::instance().message(m_main, Prompter::Icon::Warning, Branding::productName(),
+                                 alreadyRunningText());
+    return true;
+}
+
 void MultiSmsSide::sendMultiSMS() {
-    if (m_running) {
-        // A second run inside the first one's wait would send every message twice.
-        Prompter::instance().message(m_main, Prompter::Icon::Warning, Branding::productName(),
-                                     alreadyRunningText());
-        return;
-    }
-    if (!m_main)
+    // A second run inside the first one's wait would send every message twice.
+    if (refuseWhileRunning() || !m_main)
         return;
     RunGuard guard(m_running);
     ensureWindow();
@@ -102,6 +113,7 @@ void MultiSmsSide::sendMultiSMS() {
     // The run sends the list as it was when it started, whatever is edited meanwhile.
     const QList<MultiSmsEntry> entries = m_window->list().entries();
     const QString tmpl = m_main->smsText();
+    const std::optional<CCronjob> job = m_main->sender().job();
     const int total = int(entries.size());
     log->startRun(total);
 
@@ -115,7 +127,7 @@ void MultiSmsSide::sendMultiSMS() {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (number.isEmpty()) {
                 log->prependMessage(skippedText(entry));
-            } else if (!m_main->sender().sendMessage(number, BulkRun::personalise(tmpl, entry), entry.name)) {
+            } else if (!sendOne(number, BulkRun::personalise(tmpl, entry), entry.name, job)) {
                 break; // the local server's folder takes no more messages
             } else if (!m_main || !log) {
                 return;
@@ -127,6 +139,15 @@ void MultiSmsSide::sendMultiSMS() {
     }
     log->finishRun();
     m_main->refreshCredits();
+}
+
+// Every request of the run goes out as the run started: bulk phonebook flags, the same job.
+bool MultiSmsSide::sendOne(const QString& number, const QString& text, const QString& name,
+                           const std::optional<CCronjob>& job) {
+    SendController& sender = m_main->sender();
+    sender.setPhonebookFlags(true, false, false);
+    sender.setJob(job);
+    return sender.sendMessage(number, text, name);
 }
 
 void MultiSmsSide::showReplyMessages(const QStringList& messages) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "schedule/CCronjob.h"
 #include "ui/main/BulkSide.h"
 
 #include <QPointer>
+#include <optional>
 
 class frmMain;
 class frmMultiSMS;
@@ -22,11 +24,12 @@ public:
     int entryCount() const override;
     void sendMultiSMS() override;
     void showReplyMessages(const QStringList& messages) override;
+    bool refuseWhileRunning() override;
     bool isRunning() const { return m_running; }
 
-    frmMultiSMS* multiSms() const { return m_window; }
+    frmMultiSMS* multiSms() const;
     // nullptr until the first bulk run.
-    frmMultiSMSLog* progressWindow() const { return m_log; }
+    frmMultiSMSLog* progressWindow() const;
 
     // Message shown when the send button is pressed while a run is still going on.
     static QString alreadyRunningText();
@@ -35,6 +38,8 @@ private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
     bool waitForSender();
+    bool sendOne(const QString& number, const QString& text, const QString& name,
+                 const std::optional<CCronjob>& job);
 
     QPointer<frmMain> m_main;
     QPointer<frmMultiSMS> m_window;

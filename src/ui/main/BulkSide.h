@@ -28,4 +28,9 @@ public:
 
     // The gateway's messages of one reply while in bulk mode (newest first into the log).
     virtual void showReplyMessages(const QStringList& messages) = 0;
+
+    // While a bulk run is going on, no other send action may start (it would share the
+    // run's password, job and phonebook flags, and a second run would send everything
+    // twice): tells the user and returns true.
+    virtual bool refuseWhileRunning() { return false; }
 };

@@ -1075,6 +1075,8 @@ bool frmMain::validateInput() {
 }
 
 void frmMain::sendAction() {
+    if (m_bulk && m_bulk->refuseWhileRunning())
+        return;
     if (!validateInput())
         return;
     cOptionen& o = mOptionen::instance();
@@ -1429,6 +1431,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                     txtNummer->setFocus(Qt::OtherFocusReason);
             });
     } else if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        qWarning("move %s", qPrintable(watched->objectName()));
         QWidget* w = static_cast<QWidget*>(watched);
         updateBalloon(w == lvSignaturen->viewport() ? lvSignaturen : w);
     }

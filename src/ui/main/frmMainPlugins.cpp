@@ -7,6 +7,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "platform/gui/Prompter.h"
+#include "ui/bulk/MultiSmsSide.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/frmMain.h"
 
@@ -80,5 +81,5 @@ QWidget* frmMain::createPhonebookWindow() {
 }
 
 std::unique_ptr<BulkSide> frmMain::createBulkSide() {
-    return nullptr;
+    return std::make_unique<MultiSmsSide>(this);
 }
