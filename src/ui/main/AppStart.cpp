@@ -2,6 +2,7 @@
 
 #include "core/Branding.h"
 #include "core/mOptionen.h"
+#include "ui/account/frmFirstTime.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSplash.h"
 
@@ -58,7 +59,12 @@ frmMain* AppStart::showMainWindow() {
     return m_main;
 }
 
-// Until the wizard module is plugged in here, a first start opens the main window.
+// The wizard hands over however it closes; the main window opens before the wizard has
+// gone, so the application never sees its last window close in between.
 void AppStart::showFirstStartWizard() {
-    showMainWindow();
+    auto* wizard = new frmFirstTime();
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    m_wizard = wizard;
+    connect(wizard, &frmFirstTime::handOver, this, [this] { showMainWindow(); });
+    wizard->show();
 }

@@ -8,21 +8,35 @@
 #include "core/tools.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/MultiSmsSide.h"
+#include "ui/info/UpdateCheck.h"
+#include "ui/info/frmHelp.h"
+#include "ui/info/frmNews.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/frmMain.h"
+#include "ui/phonebook/frmPhonebook.h"
 
 #include <QFileInfo>
 #include <QProcess>
 
 // Load step "Suche nach Updates ...": asks for the newest version through iNet2() and shows
 // the footer notice with setUpdateNoticeVisible(true) when it is newer.
-void frmMain::checkForUpdate() {}
+void frmMain::checkForUpdate() {
+    UpdateCheck check(&iNet2(), this);
+    check.setSettingsAction([this] { showOptionen(); });
+    setUpdateNoticeVisible(check.run());
+}
 
 // Load step "News herunterladen ...": loads the news window hidden and runs its check.
-void frmMain::checkNews() {}
+void frmMain::checkNews() {
+    auto* news = new frmNews(this);
+    news->checkForInfo();
+}
 
 // Closing the main window closes the news window (and any other side window added here).
-void frmMain::closeSideWindows() {}
+void frmMain::closeSideWindows() {
+    for (frmNews* news : findChildren<frmNews*>(QString(), Qt::FindDirectChildrenOnly))
+        news->close();
+}
 
 void frmMain::setUpdateNoticeVisible(bool visible) {
     lblUpdate->setVisible(visible);
@@ -36,12 +50,7 @@ bool frmMain::isUpdateNoticeVisible() const {
 // lblUpdate / picUpdate: the updater from the program's own folder, without arguments; the
 // client keeps running.
 void frmMain::startUpdater() {
-    const QString path = tools::programDir() + QLatin1Char('/') + mUrls::instance().UpdaterName();
-    if (!QFileInfo(path).isFile() || !QProcess::startDetached(path, {}, tools::programDir())) {
-        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(),
-                                     QStringLiteral("Das Updateprogramm konnte nicht gestartet werden:\r\n") +
-                                         path);
-    }
+    UpdateCheck::startUpdater(this);
 }
 
 // tbTerminversand: frmTimeControl::showTimeControl(lastStartTime()); a returned job goes to
@@ -59,7 +68,14 @@ void frmMain::showBuyCredits() {}
 void frmMain::showOptionenSendPage() {}
 
 // tbHelp: the help window, not modal.
-void frmMain::showHelp() {}
+void frmMain::showHelp() {
+    static QPointer<frmHelp> help;
+    if (!help)
+        help = new frmHelp();
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
 
 // tbPhonebook: opens the phonebook docked at the right edge, or closes it.
 void frmMain::togglePhonebook() {
@@ -77,7 +93,7 @@ void frmMain::togglePhonebook() {
 }
 
 QWidget* frmMain::createPhonebookWindow() {
-    return nullptr;
+    return new frmPhonebook(this);
 }
 
 std::unique_ptr<BulkSide> frmMain::createBulkSide() {

@@ -1,0 +1,93 @@
+#include "ui/phonebook/frmPhonebook.h"
+
+#include "core/Branding.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "gateway/PrefixTable.h"
+#include "phonebook/PhonebookLink.h"
+#include "platform/gui/Prompter.h"
+#include "ui/account/PasswordPrompt.h"
+#include "ui/main/frmMain.h"
+#include "ui/web/WebBrowser.h"
+
+#include <QCloseEvent>
+
+frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window), m_main(mainWindow) {
+    setObjectName(QStringLiteral("frmPhonebook"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(PhonebookLink::kCaption);
+    setFixedWidth(kWidth);
+    resize(kWidth, mainWindow ? mainWindow->height() : 460);
+
+    web = new WebBrowser(this);
+    web->setObjectName(QStringLiteral("web"));
+    web->setGeometry(rect());
+    connect(web, &WebBrowser::beforeNavigate, this, &frmPhonebook::onBeforeNavigate);
+
+    web->navigate(pageAddress(mainWindow));
+}
+
+QString frmPhonebook::pageAddress(QWidget* owner) {
+    const QString password = PasswordPrompt::passwordOrAsk(owner);
+    return PhonebookLink::pageUrl(mUrls::instance().Phonebook(), mOptionen::instance().Username(), password);
+}
+
+void frmPhonebook::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    web->setGeometry(rect());
+}
+
+void frmPhonebook::onBeforeNavigate(const QString& url, bool* cancel) {
+    if (PhonebookLink::isTelefonLink(url)) {
+        *cancel = true;
+        pick(url);
+    } else if (PhonebookLink::isCloseLink(url)) {
+        *cancel = true;
+        close();
+        focusMessage();
+    }
+}
+
+void frmPhonebook::pick(const QString& url) {
+    if (!m_main)
+        return;
+    const PhonebookLink::Pick p = PhonebookLink::parse(url);
+    switch (p.outcome) {
+    case PhonebookLink::Pick::Outcome::Picked:
+        m_main->setRecipient(p.name, p.prefixKey, p.number);
+        m_main->setPhonebookFlags(false, false);
+        close();
+        focusMessage();
+        break;
+    case PhonebookLink::Pick::Outcome::NotMobile:
+        m_main->setPhonebookFlags(false, false);
+        Prompter::instance().message(this, Prompter::Icon::Warning, Branding::productName(), p.message,
+                                     QMessageBox::Ok);
+        if (m_main)
+            m_main->setRecipient(p.name, p.prefixKey, p.number);
+        close();
+        break;
+    case PhonebookLink::Pick::Outcome::Malformed:
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(), p.message,
+                                     QMessageBox::Ok);
+        if (m_main)
+            m_main->setRecipient(m_main->recipientName(), PrefixTable::entries().first().key, QString());
+        break;
+    }
+}
+
+void frmPhonebook::focusMessage() {
+    if (!m_main)
+        return;
+    m_main->activateWindow();
+    if (QWidget* text = m_main->findChild<QWidget*>(QStringLiteral("txtSMS")))
+        text->setFocus();
+}
+
+void frmPhonebook::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // However it closes, the main window forgets it and stops moving it along.
+    if (m_main && m_main->isPhonebookOpen())
+        m_main->disposePhonebook();
+}
