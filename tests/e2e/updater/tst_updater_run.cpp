@@ -1,0 +1,305 @@
+#include "CutOffServer.h"
+#include "HookRecorder.h"
+#include "UpdateKit.h"
+#include "UpdateServer.h"
+
+#include "logic/UpdateLog.h"
+#include "logic/Updater.h"
+#include "logic/UpdaterSettings.h"
+
+#include "core/ToolRegistry.h"
+#include "platform/base/ProcessList.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QtTest>
+
+// The update run ("Ja") end to end: a real nginx with basic authentication serves the
+// version, the signed manifest and the new client; the old client is a copy of the real one.
+class TestUpdaterRun : public QObject {
+    Q_OBJECT
+
+    const QString m_user = QStringLiteral("dlbot");
+    const QString m_password = QStringLiteral("Pfad4711");
+    UpdateServer m_server{m_user, m_password};
+    UpdateKit::KeyPair m_key = UpdateKit::newKeyPair();
+    QTemporaryDir m_machineStore;
+    QByteArray m_newClient; // version 1.0.0.2, announced as "1.0.2"
+
+    // Serves a signed update of m_newClient for version "1.0.2" and announces it.
+    void publishGoodUpdate() {
+        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient);
+        QVERIFY(m_server.put(QStringLiteral("update/version"), "1.0.2"));
+        QVERIFY(m_server.put(QStringLiteral("update/velmora"), m_newClient));
+        QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest"), manifest));
+        QVERIFY(
+            m_server.put(QStringLiteral("update/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key)));
+    }
+
+    QString line(const HookRecorder& recorder, const QString& message) const {
+        return UpdateLog::generalDate(recorder.clock) + QStringLiteral(" - ") + message +
+               QStringLiteral("\r\n");
+    }
+
+private slots:
+    void initTestCase() {
+        // The machine-wide store of this test lives in a folder of its own.
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_machineStore.path());
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+        m_newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
+    }
+
+    void init() {
+        UpdateKit::configureUpdater(m_user, m_password, m_key.publicBase64());
+        ToolRegistry::deleteValue(QString::fromLatin1(ToolRegistry::kUpdateKey), QStringLiteral("LastUpdate"),
+                                  ToolRegistry::Root::LocalMachine);
+        publishGoodUpdate();
+    }
+
+    void successfulRun() {
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(m_server.versionUrl(), m_server.updateUrl(), 1, 0, 0, 1));
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+        // Leftovers of an interrupted earlier run, and a log that is appended to.
+        QVERIFY(UpdateKit::writeFile(updater.downloadPath(), "half a download"));
+        QVERIFY(UpdateKit::writeFile(updater.previousClientPath(), "a client from long ago"));
+        QVERIFY(UpdateKit::writeFile(updater.logPath(), "earlier line\r\n"));
+
+        // A client still running, under the client's image name.
+        QTemporaryDir elsewhere;
+        const QString fakeClient = elsewhere.filePath(UpdateKit::clientName());
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fakeClient));
+        QProcess running;
+        running.start(fakeClient, {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        bool endedWhileOldClientInPlace = false;
+        recorder.afterEnd = [&] {
+            endedWhileOldClientInPlace = ProcessList::findByImageName(UpdateKit::clientName()).isEmpty() &&
+                                         UpdateKit::readFile(folder.clientPath()) == folder.clientBytes();
+        };
+        QSignalSpy started(&updater, &Updater::progressStarted);
+        QSignalSpy stopped(&updater, &Updater::progressStopped);
+
+        QCOMPARE(updater.runUpdate(), Updater::Result::Updated);
+
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::CrashExit); // ended by a signal
+        QVERIFY(endedWhileOldClientInPlace);
+        QCOMPARE(recorder.endedNames, QStringList{UpdateKit::clientName()});
+
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()), m_newClient);
+        QVERIFY(QFileInfo(folder.clientPath()).isExecutable());
+        QCOMPARE(UpdateKit::readFile(updater.previousClientPath()), folder.clientBytes());
+        QVERIFY(!QFile::exists(updater.downloadPath()));
+
+        const QString expectedLog = QStringLiteral("earlier line\r\n") +
+                                    line(recorder, "Searching Updates...") + line(recorder, "Update found") +
+                                    line(recorder, "Update start...") + line(recorder, "Update done!") +
+                                    line(recorder, "Version is now: 1.0.2");
+        QCOMPARE(QString::fromLatin1(UpdateKit::readFile(updater.logPath())), expectedLog);
+
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].icon, UpdaterHooks::Icon::Information);
+        QCOMPARE(recorder.messages[0].title, QStringLiteral("VelmoraUpdater"));
+        QCOMPARE(recorder.messages[0].text, QStringLiteral("Das Update wurde durchgeführt."));
+        QCOMPARE(recorder.started, QStringList{folder.clientPath()});
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(stopped.size(), 1);
+
+        QCOMPARE(UpdaterSettings::readLastUpdate(), UpdateLog::generalDate(recorder.clock));
+        QCOMPARE(UpdaterSettings::highestAcceptedVersion(), QStringLiteral("1.0.2"));
+        // The installed client now reads as the announced version.
+        QCOMPARE(updater.checkVersion().outcome, Updater::VersionCheck::Outcome::NotNewer);
+        // The download went out with the credentials of the settings.
+        QVERIFY(m_server.requests().contains(QStringLiteral("GET /update/velmora HTTP/1.1 200")));
+    }
+
+    // "Ja" after the server stopped announcing a newer version.
+    void runWithoutNewerVersion() {
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(m_server.versionUrl(), m_server.updateUrl(), 1, 0, 0, 2));
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+
+        QCOMPARE(updater.runUpdate(), Updater::Result::NoUpdate);
+
+        QCOMPARE(QString::fromLatin1(UpdateKit::readFile(updater.logPath())),
+                 line(recorder, "Searching Updates...") + line(recorder, "No Update found."));
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].text, QStringLiteral("Das Update wurde durchgeführt."));
+        QCOMPARE(recorder.started, QStringList{folder.clientPath()});
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
+        QVERIFY(recorder.endedNames.isEmpty());
+        QVERIFY(UpdaterSettings::readLastUpdate().isEmpty());
+    }
+
+    void attacks_data() {
+        QTest::addColumn<QString>("attack");
+        QTest::addColumn<QString>("reason");    // start of the log line's reason
+        QTest::addColumn<bool>("checkFailure"); // the "damaged or foreign" message, else "not downloaded"
+
+        QTest::newRow("byte flipped") << "flip"
+                                      << "SHA-256 differs" << true;
+        QTest::newRow("byte added") << "append"
+                                    << "download request failed" << false;
+        QTest::newRow("truncated") << "truncate"
+                                   << "length" << true;
+        QTest::newRow("signed by another key") << "otherKey"
+                                               << "manifest signature invalid" << true;
+        QTest::newRow("signature missing") << "noSignature"
+                                           << "signature request failed: HTTP-Status 404" << false;
+        QTest::newRow("signature malformed") << "badSignature"
+                                             << "manifest signature invalid" << true;
+        QTest::newRow("signature of 63 bytes") << "shortSignature"
+                                               << "manifest signature invalid" << true;
+        QTest::newRow("version edited after signing") << "editVersion"
+                                                      << "manifest signature invalid" << true;
+        QTest::newRow("manifest names another hash") << "otherHash"
+                                                     << "SHA-256 differs" << true;
+        QTest::newRow("manifest malformed but signed") << "badManifest"
+                                                       << "manifest malformed" << true;
+        QTest::newRow("manifest missing") << "noManifest"
+                                          << "manifest request failed: HTTP-Status 404" << false;
+        QTest::newRow("older version replayed") << "replayOlder"
+                                                << "version 1.0.0 is not newer than the installed" << true;
+        QTest::newRow("equal version replayed") << "replayEqual"
+                                                << "version 1.0.1 is not newer than the installed" << true;
+        QTest::newRow("below the highest accepted")
+            << "belowHighest"
+            << "version 1.0.2 is not newer than the last accepted" << true;
+        QTest::newRow("not the announced version") << "otherVersion"
+                                                   << "manifest version 1.0.3 is not the announced" << true;
+        QTest::newRow("expired manifest") << "expired"
+                                          << "manifest expired" << true;
+        QTest::newRow("trust setting malformed") << "badAnchor"
+                                                 << "no valid trusted key configured" << true;
+        QTest::newRow("wrong credentials") << "wrongPassword"
+                                           << "manifest request failed: HTTP-Status 401" << false;
+        QTest::newRow("server error") << "serverError"
+                                      << "manifest request failed: HTTP-Status 500" << false;
+        QTest::newRow("connection dropped mid-body") << "cutOff"
+                                                     << "download request failed" << false;
+    }
+    void attacks() {
+        QFETCH(QString, attack);
+        QFETCH(QString, reason);
+        QFETCH(bool, checkFailure);
+
+        QString updateUrl = m_server.updateUrl();
+        CutOffServer cutOff;
+        auto serveManifest = [&](const QByteArray& manifest, const UpdateKit::KeyPair& key) {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest"), manifest));
+            QVERIFY(
+                m_server.put(QStringLiteral("update/velmora.manifest.sig"), UpdateKit::sign(manifest, key)));
+        };
+        auto serveFile = [&](const QByteArray& bytes) {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora"), bytes));
+        };
+        QByteArray damaged = m_newClient;
+        if (attack == "flip") {
+            damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x01);
+            serveFile(damaged);
+        } else if (attack == "append") {
+            serveFile(m_newClient + 'X');
+        } else if (attack == "truncate") {
+            serveFile(m_newClient.left(m_newClient.size() - 100));
+        } else if (attack == "otherKey") {
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient), UpdateKit::newKeyPair());
+        } else if (attack == "noSignature") {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest.sig"), QByteArray()));
+        } else if (attack == "badSignature") {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest.sig"), "not a signature at all\n"));
+        } else if (attack == "shortSignature") {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest.sig"),
+                                 QByteArray(63, 'A').toBase64() + '\n'));
+        } else if (attack == "editVersion") {
+            const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient);
+            const QByteArray signature = UpdateKit::sign(manifest, m_key);
+            QByteArray edited = manifest;
+            edited.replace("version: 1.0.2", "version: 1.0.9");
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest"), edited));
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest.sig"), signature));
+            QVERIFY(m_server.put(QStringLiteral("update/version"), "1.0.9"));
+        } else if (attack == "otherHash") {
+            damaged[0] = char(damaged[0] ^ 0x01); // same length, other bytes
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.2"), damaged), m_key);
+        } else if (attack == "badManifest") {
+            serveManifest(
+                UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient).replace("sha256: ", "sha256:  "),
+                m_key);
+        } else if (attack == "noManifest") {
+            QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest"), QByteArray()));
+        } else if (attack == "replayOlder" || attack == "replayEqual") {
+            // A genuine old update, replayed while the version text is forged.
+            const QString version =
+                attack == "replayOlder" ? QStringLiteral("1.0.0") : QStringLiteral("1.0.1");
+            const QByteArray old =
+                UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, version.back().digitValue());
+            serveFile(old);
+            serveManifest(UpdateKit::manifest(version, old), m_key);
+        } else if (attack == "belowHighest") {
+            UpdaterSettings::setHighestAcceptedVersion(QStringLiteral("1.0.5"));
+        } else if (attack == "otherVersion") {
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.3"), m_newClient), m_key);
+        } else if (attack == "expired") {
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient,
+                                              QDateTime(QDate(2024, 5, 16), QTime(9, 30, 15), Qt::UTC)),
+                          m_key);
+        } else if (attack == "badAnchor") {
+            UpdateKit::configureUpdater(m_user, m_password, QStringLiteral("bm90IGEga2V5"));
+        } else if (attack == "wrongPassword") {
+            UpdateKit::configureUpdater(m_user, QStringLiteral("Ladeweg"), m_key.publicBase64());
+        } else if (attack == "serverError") {
+            updateUrl = m_server.brokenUrl();
+        } else if (attack == "cutOff") {
+            QVERIFY(cutOff.start());
+            const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient);
+            cutOff.serve(QStringLiteral("/velmora.manifest"), manifest);
+            cutOff.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
+            cutOff.serveCutOff(QStringLiteral("/velmora"), m_newClient);
+            updateUrl = cutOff.url(QStringLiteral("/velmora"));
+        } else {
+            QFAIL("unknown attack");
+        }
+
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(m_server.versionUrl(), updateUrl, 1, 0, 0, 1));
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+        QVERIFY(UpdateKit::writeFile(updater.downloadPath(), "left from an earlier run"));
+        const QString highestBefore = UpdaterSettings::highestAcceptedVersion();
+
+        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
+        QVERIFY(!QFile::exists(updater.downloadPath()));
+        QVERIFY(!QFile::exists(updater.previousClientPath()));
+        QVERIFY(recorder.endedNames.isEmpty());
+        QCOMPARE(recorder.started, QStringList{folder.clientPath()});
+        QCOMPARE(UpdaterSettings::highestAcceptedVersion(), highestBefore);
+        QVERIFY(UpdaterSettings::readLastUpdate().isEmpty());
+
+        const QStringList log = QString::fromLatin1(UpdateKit::readFile(updater.logPath()))
+                                    .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QCOMPARE(log.size(), 4);
+        QVERIFY(log[2].endsWith(QStringLiteral(" - Update start...")));
+        const QString failed = UpdateLog::generalDate(recorder.clock) + QStringLiteral(" - Update failed: ");
+        QVERIFY2(log[3].startsWith(failed + reason), qPrintable(log[3]));
+        QVERIFY(!log[3].contains(m_password) && !log[3].contains(QStringLiteral("Ladeweg")));
+
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].icon, UpdaterHooks::Icon::Critical);
+        QCOMPARE(recorder.messages[0].title, QStringLiteral("VelmoraUpdater"));
+        const QString expected =
+            checkFailure ? QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht "
+                                          "vom Hersteller und wurde verworfen.")
+                         : QStringLiteral("Das Update konnte nicht heruntergeladen werden.");
+        QCOMPARE(recorder.messages[0].text,
+                 expected + QStringLiteral("\r\nDie bisherige Version bleibt installiert."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdaterRun)
+#include "tst_updater_run.moc"
