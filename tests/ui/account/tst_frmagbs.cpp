@@ -1,0 +1,110 @@
+#include "VelmoraResources.h"
+#include "common/ProviderProcess.h"
+#include "common/ScriptedPrompter.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "ui/account/frmAGBs.h"
+#include "ui/web/WebBrowser.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestAGBs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void window();
+    void answer_data();
+    void answer();
+    void acceptanceIsNotRemembered();
+
+private:
+    ProviderProcess m_provider;
+    QTemporaryDir m_programDir;
+};
+
+void TestAGBs::initTestCase() {
+    initVelmoraResources();
+    QVERIFY(m_provider.start());
+    QVERIFY(m_provider.writeOemInf(m_programDir.path()));
+    tools::setProgramDirForTests(m_programDir.path());
+    mUrls::resetForTests();
+}
+
+void TestAGBs::window() {
+    ScriptedPrompter prompter;
+    QString pageLoaded;
+    prompter.queueDialog([&](QDialog* dialog) -> int {
+        auto* web = dialog->findChild<WebBrowser*>();
+        QObject::connect(web, &WebBrowser::documentComplete, dialog,
+                         [&](const QString& url) { pageLoaded = url; });
+        dialog->show();
+        if (!QTest::qWaitFor([&] { return !pageLoaded.isEmpty(); }, 15000))
+            qWarning("terms page not loaded");
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        return dialog->result();
+    });
+    QVERIFY(!frmAGBs::acceptAGBs(nullptr));
+    QCOMPARE(prompter.records().size(), 1);
+    QCOMPARE(prompter.records().first().title, QStringLiteral("AGBs Velmora"));
+    QCOMPARE(pageLoaded, mUrls::instance().AGB());
+}
+
+void TestAGBs::answer_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Akzeptieren") << "accept" << true;
+    QTest::newRow("Abbrechen") << "cancel" << false;
+    QTest::newRow("Enter declines") << "enter" << false;
+    QTest::newRow("Escape") << "escape" << false;
+    QTest::newRow("close box") << "close" << false;
+}
+
+void TestAGBs::answer() {
+    QFETCH(QString, how);
+    QFETCH(bool, accepted);
+    ScriptedPrompter prompter;
+    prompter.queueDialog([how](QDialog* dialog) {
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return -1;
+        if (how == QLatin1String("accept"))
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdAccept"))->click();
+        else if (how == QLatin1String("cancel"))
+            dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(dialog, Qt::Key_Return);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        return dialog->result();
+    });
+    QCOMPARE(frmAGBs::acceptAGBs(nullptr), accepted);
+}
+
+void TestAGBs::acceptanceIsNotRemembered() {
+    ScriptedPrompter prompter;
+    frmAGBs window;
+    prompter.queueDialog([](QDialog* dialog) {
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdAccept"))->click();
+        return dialog->result();
+    });
+    QVERIFY(window.acceptAGBs());
+    prompter.queueDialog([](QDialog* dialog) {
+        dialog->close();
+        return dialog->result();
+    });
+    QVERIFY(!window.acceptAGBs());
+}
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    TestAGBs test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmagbs.moc"
