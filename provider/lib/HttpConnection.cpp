@@ -163,6 +163,8 @@ bool HttpConnection::takeHead() {
     }
     m_bodyLength = length;
     m_state = State::Body;
+    if (length > 0 && m_request.header("expect").toLower() == "100-continue")
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     return true;
 }
 

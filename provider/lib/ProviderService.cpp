@@ -103,7 +103,20 @@ bool ProviderService::applyConfig() {
 }
 
 bool ProviderService::seedDemo() {
-    m_demoPassword = m_config.demoPassword.isEmpty() ? PasswordHash::generate() : m_config.demoPassword;
+    // The demo password stays the same for a data folder, so a client that stored it keeps working.
+    QFile kept(QDir(m_config.dataDir).filePath(QStringLiteral("demo-password")));
+    m_demoPassword = m_config.demoPassword;
+    if (m_demoPassword.isEmpty() && kept.open(QIODevice::ReadOnly))
+        m_demoPassword = QString::fromUtf8(kept.readAll()).trimmed();
+    kept.close();
+    if (m_demoPassword.isEmpty())
+        m_demoPassword = PasswordHash::generate();
+    QSaveFile keep(kept.fileName());
+    if (keep.open(QIODevice::WriteOnly)) {
+        keep.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        keep.write(m_demoPassword.toUtf8() + '\n');
+        keep.commit();
+    }
     const qint64 id = m_accounts.upsert(demoEmail(), m_demoPassword, 500);
     if (id == 0) {
         m_error = QStringLiteral("cannot create the demo account");
@@ -228,7 +241,10 @@ HttpReply ProviderService::handle(const HttpRequest& request) {
         reply = route(endpoint, request);
     if (!fault.isEmpty())
         FaultTable::apply(fault, &reply);
-    log(request, endpoint, reply, fault.isEmpty() ? QString() : QStringLiteral("fault=") + fault.left(40));
+    log(request, endpoint, reply,
+        fault.isEmpty()
+            ? QString()
+            : QStringLiteral("fault=") + QString::fromLatin1(loggableTarget(fault.left(40).toUtf8())));
     return reply;
 }
 
