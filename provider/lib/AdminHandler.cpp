@@ -33,29 +33,29 @@ HttpReply AdminHandler::handle(const HttpRequest& request) {
     FormFields q;
     if (!q.parse(request.query(), FormFields::Charset::Utf8))
         return bad(q.error());
+    // GET and POST do the same: a call changes something when it names the new value.
     const QByteArray what = request.path().mid(7);
-    const bool post = request.method == "POST";
-    if (request.method != "GET" && !post)
+    if (request.method != "GET" && request.method != "POST")
         return bad(QStringLiteral("GET or POST"));
-    if (what == "fault" && post)
+    if (what == "fault")
         return fault(q);
-    if (what == "faults/clear" && post) {
+    if (what == "faults/clear") {
         m_service.faults().clear();
         return ok(QStringLiteral("ok"));
     }
     if (what == "requests")
         return requests(q);
-    if (what == "requests/clear" && post) {
+    if (what == "requests/clear") {
         m_service.recorder().clear(q.value(QStringLiteral("endpoint")));
         return ok(QStringLiteral("ok"));
     }
     if (what == "balance")
-        return balance(q, post);
-    if (what == "account" && post)
+        return balance(q, q.contains(QStringLiteral("set")));
+    if (what == "account")
         return account(q);
-    if (what == "contact" && post)
+    if (what == "contact")
         return contact(q);
-    if (what == "group" && post)
+    if (what == "group")
         return group(q, request.body);
     if (what == "messages" || what == "jobs")
         return messages(q, what == "jobs");
@@ -64,12 +64,12 @@ HttpReply AdminHandler::handle(const HttpRequest& request) {
     if (what == "mail")
         return ok(m_service.accountHandler().mailFor(q.value(QStringLiteral("email"))));
     if (what == "version") {
-        if (post)
+        if (q.contains(QStringLiteral("text")))
             m_service.updates().setVersionText(q.value(QStringLiteral("text")));
         return ok(m_service.updates().versionText());
     }
     if (what == "info") {
-        if (post) {
+        if (q.contains(QStringLiteral("number"))) {
             bool isNumber = false;
             const int n = q.value(QStringLiteral("number")).toInt(&isNumber);
             if (!isNumber || n < -32768 || n > 32767)
@@ -78,7 +78,7 @@ HttpReply AdminHandler::handle(const HttpRequest& request) {
         }
         return ok(m_service.updates().infoNumber());
     }
-    if (what == "update" && post)
+    if (what == "update")
         return update(q, request.body);
     if (what == "publickey") {
         if (!m_service.updates().signer().isReady())
