@@ -87,12 +87,13 @@ void frmMultiSMSLog::setProgress(int value) {
 
 void frmMultiSMSLog::setStatus(const QString& text) {
     lblSend->setText(text);
+    emit statusChanged(text);
 }
 
 void frmMultiSMSLog::finishRun() {
     pBar->setValue(pBar->maximum());
     cmdClose->setText(BulkRun::kCloseButton);
-    lblSend->setText(BulkRun::kFinished);
+    setStatus(BulkRun::kFinished);
     mAni2::stopAnimation(ani);
     m_running = false;
 }

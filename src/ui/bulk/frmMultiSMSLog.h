@@ -36,6 +36,8 @@ public:
 
 signals:
     void cancelRequested();
+    // Each new text of the status line.
+    void statusChanged(const QString& text);
 
 protected:
     void reject() override;

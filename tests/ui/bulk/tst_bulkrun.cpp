@@ -1,0 +1,286 @@
+#include "VelmoraResources.h"
+#include "bulk/MultiSmsList.h"
+#include "common/ProviderProcess.h"
+#include "common/ScriptedPrompter.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/cOptionen.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "gateway/SendRequest.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmMultiSMSLog.h"
+#include "ui/main/SendController.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmSplash.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+struct Entry {
+    QString name, number, frei1, frei2;
+};
+
+// The body's fields by name, values as sent.
+QHash<QString, QByteArray> fieldsOf(const QByteArray& body) {
+    QHash<QString, QByteArray> out;
+    for (const QByteArray& pair : body.split('&')) {
+        const int eq = pair.indexOf('=');
+        out.insert(QString::fromLatin1(pair.left(eq)), pair.mid(eq + 1));
+    }
+    return out;
+}
+
+QStringList logLines(const frmMultiSMSLog* log) {
+    QStringList lines = log->logText().split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class TestBulkRun : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void personalisedBodiesAndLog();
+    void cancelDuringFirstRequest();
+    void secondRunRefusedWhileRunning();
+    void senderQuestionPerRequest();
+    void scheduledRunCarriesJob();
+
+private:
+    void startMain(const QList<Entry>& entries, const QString& text);
+    frmMultiSMSLog* log() const { return side()->progressWindow(); }
+    MultiSmsSide* side() const { return static_cast<MultiSmsSide*>(m_main->bulkSide()); }
+    void waitForReplies(int lines);
+
+    ProviderProcess m_provider;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<frmMain> m_main;
+};
+
+void TestBulkRun::initTestCase() {
+    initVelmoraResources();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    frmSplash::setPauseMs(0);
+    QVERIFY(m_provider.start());
+}
+
+void TestBulkRun::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, m_dir->filePath("user.ini"));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, m_dir->filePath("machine.ini"));
+    QVERIFY(m_provider.writeOemInf(m_dir->path()));
+    tools::setProgramDirForTests(m_dir->path());
+    mOptionen::resetForTests();
+    mUrls::resetForTests();
+    Branding::resetForTests();
+    Branding::fixProductName();
+    cOptionen& o = mOptionen::instance();
+    o.setUsername(m_provider.demoEmail());
+    o.setKennwort(m_provider.demoPassword());
+    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 100000));
+    m_provider.clearReceived();
+    m_provider.clearFaults();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void TestBulkRun::cleanup() {
+    m_main.reset();
+    m_prompter.reset();
+    tools::setProgramDirForTests(QString());
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, QString());
+    m_dir.reset();
+}
+
+void TestBulkRun::startMain(const QList<Entry>& entries, const QString& text) {
+    m_main = std::make_unique<frmMain>();
+    m_main->show();
+    // The phonebook boxes are ticked; bulk mode must send both as "false" anyway.
+    m_main->setPhonebookFlags(true, true);
+    m_main->enterMultiSMS();
+    QVERIFY(side());
+    frmMultiSMS* window = side()->multiSms();
+    QVERIFY(window && window->isVisible());
+    for (const Entry& e : entries)
+        window->list().addEntry(e.name, e.number, e.frei1, e.frei2);
+    window->recalcMaxSizes();
+    m_main->setSmsText(text);
+}
+
+void TestBulkRun::waitForReplies(int lines) {
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(log()).size(), lines, 15000);
+}
+
+void TestBulkRun::personalisedBodiesAndLog() {
+    startMain({{"Anna Beispiel", "00491701234567", "Montag", ""},
+               {"Bernd & Co", "01701234567", "Dienstag", "x"},
+               {"Ohne Nummer", "", "", ""},
+               {"Carla", "1701234567", "", ""}},
+              "Hallo %name%, Ihr Termin: %frei1% %Name%");
+    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QCOMPARE(m_prompter->messages().first().text, SendRequest::massSendQuestion(4));
+    // Three requests, one reply of three messages each, and the line of the skipped entry.
+    waitForReplies(10);
+    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    QCOMPARE(bodies.size(), 3);
+    const QList<QByteArray> numbers = {"00491701234567", "00491701234567", "0049701234567"};
+    const QList<QByteArray> names = {"Anna%20Beispiel", "Bernd%20%26%20Co", "Carla"};
+    const QList<QByteArray> texts = {"Hallo%20Anna%20Beispiel,%20Ihr%20Termin:%20Montag%20%25Name%25",
+                                     "Hallo%20Bernd%20%26%20Co,%20Ihr%20Termin:%20Dienstag%20%25Name%25",
+                                     "Hallo%20Carla,%20Ihr%20Termin:%20%20%25Name%25"};
+    for (int i = 0; i < bodies.size(); ++i) {
+        const auto f = fieldsOf(bodies[i]);
+        QCOMPARE(f.value("empfaenger"), numbers[i]);
+        QCOMPARE(f.value("empfaengername"), names[i]);
+        QCOMPARE(f.value("text"), texts[i]);
+        QCOMPARE(f.value("private"), QByteArray("false"));
+        QCOMPARE(f.value("public"), QByteArray("false"));
+        QVERIFY(!f.value("kennwort").isEmpty());
+    }
+
+    // Newest first, each line with date, time and " - ".
+    const QStringList lines = logLines(log());
+    static const QRegularExpression shape(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d - \S.*$)");
+    for (const QString& line : lines)
+        QVERIFY2(shape.match(line).hasMatch(), qPrintable(line));
+    QStringList recipients;
+    for (const QString& line : lines) {
+        if (line.contains("wurde erfolgreich an das Gateway"))
+            recipients << line.section(" - ", 1);
+    }
+    QCOMPARE(recipients.size(), 3);
+    QVERIFY(recipients[0].contains("0049701234567"));
+    QVERIFY(lines[0].contains("Ihr Guthaben"));
+    QVERIFY(lines[2].contains("0049701234567"));
+    QVERIFY(lines.filter("Keine Rufnummer für \"Ohne Nummer\"").size() == 1);
+
+    auto* lblSend = log()->findChild<QLabel*>("lblSend");
+    QCOMPARE(lblSend->text(), QString("Vorgang abgeschlossen"));
+    QCOMPARE(log()->findChild<QPushButton*>("cmdClose")->text(), QString("Schliessen"));
+    auto* bar = log()->findChild<QProgressBar*>("pBar");
+    QCOMPARE(bar->maximum(), 4 + 3);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(log()->windowTitle(), QString("Ihre Nachrichten werden verschickt"));
+    // The balance is asked again when the run ends.
+    QTRY_VERIFY(m_provider.receivedTargets("SmsCount").size() > countQueriesBefore);
+    QVERIFY(m_main->isMultiSmsMode());
+
+    // "Schliessen" hides the window; the next run shows it again in its starting state.
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QVERIFY(!log()->isVisible());
+}
+
+void TestBulkRun::cancelDuringFirstRequest() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
+              "Hallo %name%");
+    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    QStringList statuses;
+    QTimer::singleShot(300, this, [&] {
+        QVERIFY(log() && log()->isVisible());
+        connect(log(), &frmMultiSMSLog::statusChanged, this, [&](const QString& s) { statuses << s; });
+        QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QCOMPARE(statuses, QStringList({"Wird abgebrochen bitte warten ...", "Wird abgebrochen bitte warten ...",
+                                    "Vorgang abgeschlossen"}));
+    QCOMPARE(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"));
+    waitForReplies(4);
+    QTest::qWait(300);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QVERIFY(fieldsOf(m_provider.receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
+    const QStringList lines = logLines(log());
+    QCOMPARE(lines.last(), QString("!!!! Abbruch durch User"));
+    QVERIFY(lines.first().contains("Ihr Guthaben"));
+}
+
+void TestBulkRun::secondRunRefusedWhileRunning() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo");
+    QVERIFY(m_provider.setFault("SendSMS", "delay:600", 1));
+    bool refused = false;
+    QTimer::singleShot(200, this, [&] {
+        m_prompter->queueButton(QMessageBox::Yes);
+        m_main->sendAction();
+        refused = true;
+    });
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QVERIFY(refused);
+    waitForReplies(6);
+    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    QCOMPARE(bodies.size(), 2);
+    // The second press neither sent anything nor took the running action's password away.
+    for (const QByteArray& body : bodies)
+        QCOMPARE(fieldsOf(body).value("kennwort"), m_provider.demoPassword().toLatin1());
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.last().text, MultiSmsSide::alreadyRunningText());
+    QCOMPARE(messages.last().icon, Prompter::Icon::Warning);
+}
+
+void TestBulkRun::senderQuestionPerRequest() {
+    cOptionen& o = mOptionen::instance();
+    o.setIsAbsenderkennung(true);
+    o.setAbsenderkennung(QString());
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
+              "Hallo");
+    m_prompter->queueButton(QMessageBox::Yes); // mass send
+    m_prompter->queueButton(QMessageBox::Yes); // A
+    m_prompter->queueButton(QMessageBox::No);  // B
+    m_prompter->queueButton(QMessageBox::Yes); // C
+    m_main->sendAction();
+    waitForReplies(6);
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(messages[i].title, SendRequest::kSenderQuestionTitle);
+        QCOMPARE(messages[i].text, SendRequest::kSenderQuestion);
+    }
+    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    QCOMPARE(bodies.size(), 2);
+    QCOMPARE(fieldsOf(bodies[0]).value("empfaenger"), QByteArray("0049170111"));
+    QCOMPARE(fieldsOf(bodies[1]).value("empfaenger"), QByteArray("0049170333"));
+}
+
+void TestBulkRun::scheduledRunCarriesJob() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Termin");
+    CCronjob job;
+    job.setStartTime("2030-01-02 08:00:00");
+    job.setCronString("0 8 * * 1");
+    job.setEndTime("2030-12-31 23:59:00");
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendScheduled(job);
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("CronSMS").size(), 2, 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
+    for (const QByteArray& body : m_provider.receivedBodies("CronSMS")) {
+        const auto f = fieldsOf(body);
+        QCOMPARE(f.value("term"), QByteArray("2030-01-02%2008:00:00"));
+        QCOMPARE(f.value("cronjobstring"), QByteArray("0%208%20*%20*%201"));
+        QCOMPARE(f.value("enddate"), QByteArray("2030-12-31%2023:59:00"));
+    }
+}
+
+QTEST_MAIN(TestBulkRun)
+#include "tst_bulkrun.moc"
