@@ -1,0 +1,162 @@
+#include "VelmoraResources.h"
+#include "common/ProviderProcess.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "ui/info/frmHelp.h"
+#include "ui/info/frmNoInternet.h"
+#include "ui/web/WebBrowser.h"
+#include "web/info/PageClick.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestInfoWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void helpShowsOnlineHelp();
+    void helpResize_data();
+    void helpResize();
+    void connectionWindowPage();
+    void connectionWindowButtons_data();
+    void connectionWindowButtons();
+
+private:
+    ProviderProcess m_provider;
+    QTemporaryDir m_programDir;
+};
+
+void TestInfoWindows::initTestCase() {
+    initVelmoraResources();
+    QVERIFY(m_provider.start());
+    QVERIFY(m_provider.writeOemInf(m_programDir.path()));
+    tools::setProgramDirForTests(m_programDir.path());
+    mUrls::resetForTests();
+}
+
+void TestInfoWindows::helpShowsOnlineHelp() {
+    QPointer<frmHelp> help = new frmHelp();
+    auto* browser = help->findChild<WebBrowser*>(QStringLiteral("browser"));
+    QSignalSpy loaded(browser, &WebBrowser::documentComplete);
+    help->show();
+    QCOMPARE(help->windowTitle(), QStringLiteral("Velmora Hilfe"));
+    QCOMPARE(help->size(), QSize(808, 583));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    QCOMPARE(loaded.first().first().toString(), mUrls::instance().Helppage());
+    QCOMPARE(PageClick::evalJs(browser->page(), QStringLiteral("document.title")).toString(),
+             QStringLiteral("Online Hilfe"));
+    help->close();
+    QTRY_VERIFY(!help); // gone when closed
+}
+
+void TestInfoWindows::helpResize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wider") << QSize(1000, 700);
+    QTest::newRow("narrower") << QSize(500, 300);
+    QTest::newRow("lower than the header") << QSize(400, 40);
+}
+
+void TestInfoWindows::helpResize() {
+    QFETCH(QSize, size);
+    auto help = std::make_unique<frmHelp>();
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help.get()));
+    auto* browser = help->findChild<WebBrowser*>(QStringLiteral("browser"));
+    auto* header = help->findChild<QWidget*>(QStringLiteral("header"));
+    auto* pic = header->findChild<QLabel*>(QStringLiteral("pic"));
+    const int heightBefore = browser->height();
+    help->resize(size);
+    QTRY_COMPARE(help->size(), size);
+    QCOMPARE(header->width(), size.width());
+    QCOMPARE(browser->width(), size.width());
+    QCOMPARE(browser->y(), header->height());
+    if (size.height() >= browser->y())
+        QCOMPARE(browser->height(), size.height() - browser->y());
+    else
+        QCOMPARE(browser->height(), heightBefore); // a height that cannot be taken is skipped
+    QCOMPARE(pic->x(), header->width() - frmHelp::kPictureInset);
+
+    // Minimised and restored: the rules still hold.
+    help->showMinimized();
+    QTest::qWait(100);
+    help->showNormal();
+    QTRY_COMPARE(header->width(), help->width());
+    QCOMPARE(pic->x(), header->width() - frmHelp::kPictureInset);
+}
+
+void TestInfoWindows::connectionWindowPage() {
+    frmNoInternet window;
+    auto* web = window.findChild<WebBrowser*>(QStringLiteral("webBrowser"));
+    QSignalSpy loaded(web, &WebBrowser::documentComplete);
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Kein Internet"));
+    QCOMPARE(window.size(), QSize(386, 332));
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("cmdRetry"))->isDefault());
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("btnEinstellungen"))->text(),
+             QStringLiteral("Einstellungen"));
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRetry"))->text(),
+             QStringLiteral("Erneut versuchen"));
+    QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->text(), QStringLiteral("Beenden"));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    QCOMPARE(loaded.first().first().toString(), WebBrowser::builtinPage(QStringLiteral("NOINTERNET.HTML")));
+    QCOMPARE(PageClick::evalJs(web->page(), QStringLiteral("document.title")).toString(),
+             QStringLiteral("Kein Internet"));
+    const QString text = PageClick::evalJs(web->page(), QStringLiteral("document.body.innerText")).toString();
+    for (const char* line :
+         {"Es konnte keine Internetverbindung aufgebaut werden.",
+          "Dies kann mehrere Gründe haben:", "Sie sind zur Zeit nicht ins Internet eingewählt",
+          "Stellen Sie die Verbindung zum internet her.", "Eine Firewall blockiert den Zugriff",
+          "Erlauben Sie in Ihrer Firewall den Zugriff auf das Internet für das Programm."})
+        QVERIFY2(text.contains(QString::fromUtf8(line)), line);
+}
+
+void TestInfoWindows::connectionWindowButtons_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Erneut versuchen") << "retry" << int(frmNoInternet::Retry);
+    QTest::newRow("Enter") << "enter" << int(frmNoInternet::Retry);
+    QTest::newRow("close box") << "close" << int(frmNoInternet::Retry);
+    QTest::newRow("Beenden") << "exit" << int(frmNoInternet::Exit);
+    QTest::newRow("Escape") << "escape" << int(frmNoInternet::Exit);
+}
+
+void TestInfoWindows::connectionWindowButtons() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    frmNoInternet window;
+    int settings = 0;
+    window.setSettingsAction([&settings] { ++settings; });
+    QTimer::singleShot(0, &window, [&] {
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("connection window not active");
+        // "Einstellungen" first: the window stays open.
+        window.findChild<QPushButton*>(QStringLiteral("btnEinstellungen"))->click();
+        if (how == QLatin1String("retry"))
+            window.findChild<QPushButton*>(QStringLiteral("cmdRetry"))->click();
+        else if (how == QLatin1String("exit"))
+            window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(&window, Qt::Key_Return);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.close();
+    });
+    QCOMPARE(window.exec(), result);
+    QCOMPARE(settings, 1);
+}
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    TestInfoWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_infowindows.moc"
