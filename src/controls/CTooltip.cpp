@@ -45,9 +45,13 @@ int CTooltip::Create(QWidget* owner) {
     m_popped = false;
     qApp->installEventFilter(this);
     // The pointer may already rest on the window the tip was made for.
-    if (owner && owner->isVisible() && owner->rect().contains(owner->mapFromGlobal(QCursor::pos()))) {
-        m_lastPos = QCursor::pos();
-        m_delay.start(m_delayApplied);
+    if (owner && owner->isVisible()) {
+        const QPoint cursor = QCursor::pos();
+        const bool cursorInside = owner->rect().contains(owner->mapFromGlobal(cursor));
+        if (cursorInside || owner->underMouse()) {
+            m_lastPos = cursorInside ? cursor : owner->mapToGlobal(owner->rect().center());
+            m_delay.start(m_delayApplied);
+        }
     }
     return 0;
 }

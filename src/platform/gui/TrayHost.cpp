@@ -1,5 +1,6 @@
 #include "platform/gui/TrayHost.h"
 
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 TrayHost::TrayHost(QObject* parent) : QObject(parent) {}
@@ -17,6 +18,9 @@ QString TrayHost::cutTip(const QString& tip) {
 }
 
 void TrayHost::addTrayIcon(const QIcon& icon, const QString& tip) {
+    // A screen-less platform never gets a notification area.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
     if (!m_icon) {
         m_icon = new QSystemTrayIcon(this);
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

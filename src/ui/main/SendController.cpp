@@ -3,6 +3,7 @@
 #include "core/Branding.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
+#include "drop/XmlDrop.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
 #include "net/HttpClient.h"
@@ -39,9 +40,7 @@ void SendController::applyProxy(int accessType, const QString& proxy) {
 
 void SendController::beginAction(const QString& password, int expectedDrops) {
     m_password = password;
-    m_expectedDrops = expectedDrops;
-    m_dropsCounted = 0;
-    m_dropConfirmed = false;
+    m_dropConfirmation.start(expectedDrops);
 }
 
 void SendController::endAction() {
@@ -147,9 +146,31 @@ void SendController::setBusyPointer(bool busy) {
         m_window->unsetCursor();
 }
 
-bool SendController::writeDrop(const QString&, const QString&) {
-    confirmDrop();
+bool SendController::writeDrop(const QString& number, const QString& text) {
+    const cOptionen& o = mOptionen::instance();
+    const DropConfirmation::Variant variant =
+        DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
+    DropMessage message;
+    message.recipientNumber = number;
+    message.sender = o.Absenderkennung();
+    message.text = text;
+    message.productName = Branding::productName();
+    message.version = SendRequest::clientVersionText();
+
+    XmlDrop::WriteResult result;
+    result.ok = true;
+    if (variant == DropConfirmation::Variant::Single)
+        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), m_password, o.xmlUser()}, message);
+    else if (variant == DropConfirmation::Variant::Group)
+        result = XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
+    if (!result.ok) {
+        // A message that never reached the folder must not look sent; the action ends here.
+        Prompter::instance().message(m_window, Prompter::Icon::Critical, Branding::productName(),
+                                     DropConfirmation::failureText(result.error));
+        return false;
+    }
+    if (m_dropConfirmation.partDone())
+        Prompter::instance().message(m_window, Prompter::Icon::NoIcon, Branding::productName(),
+                                     DropConfirmation::text(variant));
     return true;
 }
-
-void SendController::confirmDrop() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drop/DropConfirmation.h"
 #include "schedule/CCronjob.h"
 
 #include <QObject>
@@ -65,7 +66,6 @@ private:
     void onStateChanged(int state);
     void onTimeout();
     bool writeDrop(const QString& number, const QString& text);
-    void confirmDrop();
 
     QPointer<QWidget> m_window;
     HttpClient* m_iNet = nullptr;
@@ -76,7 +76,5 @@ private:
     bool m_privat = false;
     bool m_public = false;
     bool m_busyPointer = false;
-    int m_expectedDrops = 0;
-    int m_dropsCounted = 0;
-    bool m_dropConfirmed = false;
+    DropConfirmation m_dropConfirmation;
 };

@@ -604,9 +604,11 @@ void frmMain::wireUi() {
         if (bare) {
             w->setMouseTracking(true);
             w->installEventFilter(this);
+            m_bareSurfaces.insert(w);
         }
     }
     setMouseTracking(true);
+    installEventFilter(this);
 }
 
 // ---- Load -----------------------------------------------------------------------------
@@ -1369,6 +1371,25 @@ void frmMain::restoreFromTray() {
 
 // ---- Balloon tips ---------------------------------------------------------------------
 
+void frmMain::onMouseOver(QWidget* under) {
+    // Labels have no window of their own: the pointer over one is over the surface below.
+    bool windowless = true;
+    for (QWidget* w = under; w; w = w->parentWidget()) {
+        if (w == lblUpdate || w == picUpdate || w == lblCredits || w == lvSignaturen || w == chkPrivat ||
+            w == chkPublic) {
+            updateBalloon(w);
+            return;
+        }
+        if (w == this || m_bareSurfaces.contains(w)) {
+            if (windowless)
+                updateBalloon(nullptr);
+            return;
+        }
+        if (!qobject_cast<QLabel*>(w))
+            windowless = false;
+    }
+}
+
 void frmMain::updateBalloon(QWidget* over) {
     if (!m_tip)
         return;
@@ -1431,9 +1452,13 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                     txtNummer->setFocus(Qt::OtherFocusReason);
             });
     } else if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
-        qWarning("move %s", qPrintable(watched->objectName()));
-        QWidget* w = static_cast<QWidget*>(watched);
-        updateBalloon(w == lvSignaturen->viewport() ? lvSignaturen : w);
+        // The same move reaches the parents of a control that ignores it; judge it once,
+        // by what lies under the pointer.
+        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (QWidget* under = childAt(mapFromGlobal(global)))
+            onMouseOver(under);
+        else if (rect().contains(mapFromGlobal(global)))
+            onMouseOver(this);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -202,6 +203,7 @@ private:
     void onReply(const QStringList& messages);
     void onTimeout();
     void onCreditsTick();
+    void onMouseOver(QWidget* under);
     void updateBalloon(QWidget* over);
     bool validateInput();
     void recordRecipient();
@@ -296,6 +298,7 @@ private:
     QPointer<frmMinimizeWarning> m_minimizeWarning;
     QPointer<QWidget> m_phonebook;
     QHash<QWidget*, bool> m_docked; // window -> match height
+    QSet<QWidget*> m_bareSurfaces;  // containers the pointer "touches" as the window surface
     QList<QPointer<QWidget>> m_hiddenWithMe;
 
     // Window state.

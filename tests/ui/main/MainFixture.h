@@ -1,0 +1,92 @@
+#pragma once
+
+#include "VelmoraResources.h"
+#include "common/ProviderProcess.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmSplash.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// A fresh program folder (with oem.inf when given) and a fresh settings file for one case,
+// the options, branding and endpoint table rebuilt from them, and no splash pauses.
+class MainFixture {
+public:
+    // The stand-in every window of this test binary talks to; started on first use.
+    static ProviderProcess& provider() {
+        static ProviderProcess p;
+        if (!p.isRunning() && !p.start())
+            qFatal("velmora-provider did not start");
+        return p;
+    }
+
+    // oem.inf points every endpoint at the stand-in; extraOem adds further sections.
+    explicit MainFixture(const QString& extraOem = QString()) {
+        frmSplash::setPauseMs(0);
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
+                                              dir.filePath(QStringLiteral("user.ini")));
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine,
+                                              dir.filePath(QStringLiteral("machine.ini")));
+        provider().writeOemInf(dir.path());
+        if (!extraOem.isEmpty()) {
+            QFile f(dir.filePath(QStringLiteral("oem.inf")));
+            if (f.open(QIODevice::Append))
+                f.write(QByteArray("\r\n") + extraOem.toUtf8());
+        }
+        tools::setProgramDirForTests(dir.path());
+        resetSingletons();
+    }
+
+    // Logs the options in as the stand-in's demo account (password stored or not).
+    void logIn(bool storePassword = true) {
+        cOptionen& o = mOptionen::instance();
+        o.setUsername(provider().demoEmail());
+        o.setKennwort(storePassword ? provider().demoPassword() : QString());
+        o.setFirstStartHasRun(true);
+        o.save();
+    }
+
+    ~MainFixture() {
+        tools::setProgramDirForTests(QString());
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, QString());
+        resetSingletons();
+    }
+
+    static void resetSingletons() {
+        mOptionen::resetForTests();
+        mUrls::resetForTests();
+        Branding::resetForTests();
+    }
+
+    bool writeFile(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    bool writeFile(const QString& name, const QString& text) { return writeFile(name, text.toUtf8()); }
+
+    // A loaded, shown main window.
+    std::unique_ptr<frmMain> openMain() {
+        Branding::fixProductName();
+        auto w = std::make_unique<frmMain>();
+        w->load(nullptr);
+        w->show();
+        return w;
+    }
+
+    QTemporaryDir dir;
+};
+
+template <class T> T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}

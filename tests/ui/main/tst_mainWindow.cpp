@@ -1,0 +1,616 @@
+#include "MainFixture.h"
+#include "common/ScriptedPrompter.h"
+#include "controls/CTooltip.h"
+#include "controls/LinkLabel.h"
+#include "controls/ToolbarButton.h"
+#include "ui/main/OptionsBar.h"
+#include "ui/main/SmsTextEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+// The main window driven by its control names, without a gateway: composition, checks,
+// counters, options bar, signatures, session and tips.
+class tst_mainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { initVelmoraResources(); }
+
+    void controlsCarryTheirTexts_data();
+    void controlsCarryTheirTexts();
+    void startsWithPrefixListAndEmptyFields();
+    void numberCheckedWhileTyping_data();
+    void numberCheckedWhileTyping();
+    void leavingAnInvalidNumberKeepsTheFocus();
+    void worldPrefixShowsHint();
+    void inputCheckListsEveryComplaint();
+    void historyEntryFillsPrefixAndNumber();
+    void publicGraysPrivat();
+    void placeholderButtonsReplaceSelection();
+    void typingFilterRefusesFiveCharacters();
+    void countersFollowText();
+    void tooLongMessageBlocksSending();
+    void costFollowsPrefixAndNumber();
+    void optionsBarSwitchesAndSaves();
+    void senderIdWithoutTextWarns();
+    void signaturesLoadEditDelete();
+    void signaturePopupEnablesBySelection();
+    void sessionSavedAndRestored();
+    void emptyTextDeletesLastText();
+    void positionFallsBackToCentre();
+    void balloonTipFollowsMouse();
+    void brandingFromOemInf();
+    void hideHeaderStringsOnlyForLowerTrue_data();
+    void hideHeaderStringsOnlyForLowerTrue();
+};
+
+void tst_mainWindow::controlsCarryTheirTexts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("toolTip");
+    const auto row = [](const char* n, const char* t, const char* tip = "") {
+        QTest::newRow(n) << QString::fromLatin1(n) << QString::fromUtf8(t) << QString::fromUtf8(tip);
+    };
+    row("lblHeader", "SMS versenden");
+    row("lblHeaderInfo", "Die einfache, sichere und schnelle Methode eine SMS zu verschicken. Weltweit.");
+    row("tbSend", "Senden", "Versendet die SMS");
+    row("tbTerminversand", "Terminversand");
+    row("tbMultiSMS", " MultiSMS", "Öffnet die MultiSMS Funktion");
+    row("tbAdmin", " Web", "Öffnet die Velmora Webseite");
+    row("tbOptions", "", "Einstellungen");
+    row("tbHelp", "", "Hilfe");
+    row("tbPhonebook", "", "Öffnet das Telefonbuch");
+    row("Label4", "Empfängername");
+    row("Label5", "Rufnummer");
+    row("Label14", "Nummer im Telefonbuch speichern als");
+    row("chkPrivat", "privat");
+    row("chkPublic", "öffentlich");
+    row("Label1", "Platzhalter");
+    row("tbReplaceName", "%name%");
+    row("tbReplaceFrei1", "%frei1%");
+    row("tbReplaceFrei2", "%frei2%");
+    row("Label15", "Nachricht");
+    row("lblReuseText", "Klicken Sie hier um den Text der letzten SMS nochmals zu verwenden");
+    row("Label2", "Sendeoptionen");
+    row("Label17", "Signaturen");
+    row("Label6", "Zeichen");
+    row("Label9", "Anzahl SMS");
+    row("Label3", "Credits pro SMS");
+    row("Label20", "Zeichen");
+    row("Label21", "Anzahl SMS");
+    row("Label18", "SMS pro Nachricht");
+    row("Label16", "Guthaben");
+    row("lblBuyCredits", "Klicken Sie hier um neue Credits zu bestellen.");
+    row("lblUpdate", "Es gibt eine neue Version. Zum Update bitte hier klicken.");
+    row("txtNummer", "", "Geben Sie die Rufnummer ohne Vorwahl ein.");
+}
+
+void tst_mainWindow::controlsCarryTheirTexts() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget* c = w->findChild<QWidget*>(name);
+    QVERIFY2(c, qPrintable(name));
+    QString shown;
+    if (auto* l = qobject_cast<QLabel*>(c))
+        shown = l->text();
+    else if (auto* b = qobject_cast<ToolbarButton*>(c))
+        shown = b->Caption();
+    else if (auto* cb = qobject_cast<QCheckBox*>(c))
+        shown = cb->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(c))
+        shown = e->text();
+    QCOMPARE(shown, text);
+    if (!toolTip.isEmpty())
+        QCOMPARE(c->toolTip(), toolTip);
+}
+
+void tst_mainWindow::startsWithPrefixListAndEmptyFields() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* prefix = child<QComboBox>(w.get(), "cmbVorwahl");
+    QCOMPARE(prefix->count(), 32);
+    QCOMPARE(prefix->currentIndex(), -1);
+    QCOMPARE(prefix->itemText(16), QStringLiteral("0177"));
+    QCOMPARE(prefix->itemText(17), QStringLiteral("0176"));
+    QCOMPARE(prefix->itemData(3).toString(), QStringLiteral("G1520"));
+    QCOMPARE(prefix->itemText(31), QStringLiteral("Weltweit"));
+    QVERIFY(!prefix->itemIcon(0).isNull());
+    QCOMPARE(child<QLineEdit>(w.get(), "txtNummer")->text(), QString());
+    QVERIFY(!frmMain::isMarked(child<QLineEdit>(w.get(), "txtNummer")));
+    QCOMPARE(w->headerLine(), frmMain::builtInHeaderLine());
+    QVERIFY(child<QCheckBox>(w.get(), "chkPrivat")->checkState() == Qt::Checked);
+    QVERIFY(!child<QCheckBox>(w.get(), "chkPublic")->isChecked());
+    for (const char* hidden : {"boxVariablesToolbar", "boxPlatzhalter", "boxReuseLastSMS", "lblUpdate",
+                               "picUpdate", "imgWarning", "imgInformation"})
+        QVERIFY2(!child<QWidget>(w.get(), hidden)->isVisible(), hidden);
+    // Not logged in: the stand-in answers -1.
+    QCOMPARE(child<QLabel>(w.get(), "lblCredits")->text(), QStringLiteral("nicht angemeldet"));
+    QVERIFY(!child<QLabel>(w.get(), "lblCredits")->isEnabled());
+    QCOMPARE(w->creditBalance(), -1);
+    QVERIFY(!child<QWidget>(w.get(), "lblBuyCredits")->isVisible());
+    QCOMPARE(child<QLineEdit>(w.get(), "txtKostenProSMS")->text(), QStringLiteral("10"));
+}
+
+void tst_mainWindow::numberCheckedWhileTyping_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("marked");
+    const QString digits = QStringLiteral("Die Rufnummer darf nur aus Ziffern bestehen.");
+    const QString doubleZero =
+        QStringLiteral("Die Nummer muss mit der internationalen Vorwahl '00' beginnen.");
+    QTest::newRow("world one char") << "W"
+                                    << "0" << QString() << false;
+    QTest::newRow("world 01") << "W"
+                              << "01" << doubleZero << true;
+    QTest::newRow("world full") << "W"
+                                << "0033612345678" << QString() << false;
+    QTest::newRow("letters") << "G170"
+                             << "12a" << digits << true;
+    QTest::newRow("digits") << "G170"
+                            << "1234567" << QString() << false;
+    QTest::newRow("emptied") << "G170"
+                             << "1\b" << digits << true;
+}
+
+void tst_mainWindow::numberCheckedWhileTyping() {
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    QFETCH(bool, marked);
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* prefix = child<QComboBox>(w.get(), "cmbVorwahl");
+    prefix->setCurrentIndex(prefix->findData(key));
+    auto* number = child<QLineEdit>(w.get(), "txtNummer");
+    for (QChar c : typed) {
+        if (c == QLatin1Char('\b'))
+            QTest::keyClick(number, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(number, QString(c));
+    }
+    QCOMPARE(w->headerLine(), warning.isEmpty() ? frmMain::builtInHeaderLine() : warning);
+    QCOMPARE(child<QWidget>(w.get(), "imgWarning")->isVisible(), !warning.isEmpty());
+    QCOMPARE(frmMain::isMarked(number), marked);
+}
+
+void tst_mainWindow::leavingAnInvalidNumberKeepsTheFocus() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QApplication::setActiveWindow(w.get());
+    auto* number = child<QLineEdit>(w.get(), "txtNummer");
+    auto* name = child<QComboBox>(w.get(), "cmbName");
+    number->setFocus();
+    QTest::keyClicks(number, QStringLiteral("12a"));
+    name->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(number->hasFocus());
+
+    QTest::keyClick(number, Qt::Key_Backspace);
+    name->setFocus(Qt::TabFocusReason);
+    QTest::qWait(20);
+    QVERIFY(name->hasFocus() || name->lineEdit()->hasFocus());
+}
+
+void tst_mainWindow::worldPrefixShowsHint() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* prefix = child<QComboBox>(w.get(), "cmbVorwahl");
+    const QString hint =
+        QStringLiteral("Bitte geben sie die Rufnummer inklusive der internationalen Vorwahl ein.");
+    prefix->setCurrentIndex(31);
+    emit prefix->activated(31);
+    QCOMPARE(w->headerLine(), hint);
+    QVERIFY(child<QWidget>(w.get(), "imgInformation")->isVisible());
+    QCOMPARE(child<QLineEdit>(w.get(), "txtNummer")->toolTip(), hint);
+
+    prefix->setCurrentIndex(0);
+    emit prefix->activated(0);
+    QVERIFY(!child<QWidget>(w.get(), "imgInformation")->isVisible());
+    QCOMPARE(w->headerLine(), hint); // the text stays until the next clear
+    QCOMPARE(child<QLineEdit>(w.get(), "txtNummer")->toolTip(),
+             QStringLiteral("Geben Sie die Rufnummer ohne Vorwahl ein."));
+}
+
+void tst_mainWindow::inputCheckListsEveryComplaint() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    ScriptedPrompter prompter;
+    w->sendAction();
+    QCOMPARE(prompter.messages().size(), 1);
+    const auto m = prompter.messages().first();
+    QCOMPARE(m.icon, Prompter::Icon::Warning);
+    QCOMPARE(m.title, QStringLiteral("Velmora"));
+    QCOMPARE(m.text, QStringLiteral("Bitte korrigieren Sie die rot markierten Felder.\r\n\r\n"
+                                    "  - Bitte wählen Sie eine Vorwahl aus.\r\n"
+                                    "  - Bitte geben Sie eine Rufnummer an.\r\n"
+                                    "  - Bitte geben Sie eine Nachricht ein.\r\n"));
+    QCOMPARE(w->headerLine(), QStringLiteral("Bitte korrigieren Sie die rot markierten Felder."));
+    for (const char* marked : {"cmbVorwahl", "txtNummer", "txtSMS"})
+        QVERIFY2(frmMain::isMarked(child<QWidget>(w.get(), marked)), marked);
+    QVERIFY(!frmMain::isMarked(child<QWidget>(w.get(), "cmbName")));
+}
+
+void tst_mainWindow::historyEntryFillsPrefixAndNumber() {
+    MainFixture fx;
+    ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kMruKey), QStringLiteral("1"),
+                           QStringLiteral("Max;V172-5551234"));
+    ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kMruKey), QStringLiteral("2"),
+                           QStringLiteral("Anna Beispiel;G170-1234567"));
+    auto w = fx.openMain();
+    auto* name = child<QComboBox>(w.get(), "cmbName");
+    QCOMPARE(name->count(), 2);
+    QCOMPARE(name->itemText(1), QStringLiteral("Anna Beispiel"));
+    QVERIFY(!name->itemIcon(0).isNull());
+    name->setCurrentIndex(0);
+    emit name->activated(0);
+    QCOMPARE(w->recipientName(), QStringLiteral("Max"));
+    QCOMPARE(w->chosenPrefixKey(), QStringLiteral("G172"));
+    QCOMPARE(w->numberText(), QStringLiteral("5551234"));
+}
+
+void tst_mainWindow::publicGraysPrivat() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* privat = child<QCheckBox>(w.get(), "chkPrivat");
+    auto* pub = child<QCheckBox>(w.get(), "chkPublic");
+    privat->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(pub, Qt::LeftButton);
+    QCOMPARE(privat->checkState(), Qt::PartiallyChecked);
+    QVERIFY(!privat->isEnabled());
+    QTest::mouseClick(pub, Qt::LeftButton);
+    QCOMPARE(privat->checkState(), Qt::Checked);
+    QVERIFY(privat->isEnabled());
+}
+
+void tst_mainWindow::placeholderButtonsReplaceSelection() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* sms = child<SmsTextEdit>(w.get(), "txtSMS");
+    sms->setText(QStringLiteral("Hallo Welt"));
+    QTextCursor c = sms->textCursor();
+    c.setPosition(6);
+    c.setPosition(10, QTextCursor::KeepAnchor);
+    sms->setTextCursor(c);
+    w->enterMultiSMS();
+    auto* name = child<ToolbarButton>(w.get(), "tbReplaceName");
+    QVERIFY(name->isVisible());
+    QTest::mouseClick(name, Qt::LeftButton);
+    QCOMPARE(w->smsText(), QStringLiteral("Hallo %name% "));
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbReplaceFrei2"), Qt::LeftButton);
+    QCOMPARE(w->smsText(), QStringLiteral("Hallo %name% %frei2% "));
+    w->disableMultiSMS();
+    QVERIFY(!child<QWidget>(w.get(), "boxVariablesToolbar")->isVisible());
+}
+
+void tst_mainWindow::typingFilterRefusesFiveCharacters() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* sms = child<SmsTextEdit>(w.get(), "txtSMS");
+    sms->setFocus();
+    QTest::keyClicks(sms, QString::fromUtf8("a'b\"c`d´e\\f"));
+    QCOMPARE(w->smsText(), QStringLiteral("abcdef"));
+    QApplication::clipboard()->setText(QString::fromUtf8("'\"`´\\"));
+    sms->paste();
+    QCOMPARE(w->smsText(), QString::fromUtf8("abcdef'\"`´\\"));
+}
+
+void tst_mainWindow::countersFollowText() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* sms = child<SmsTextEdit>(w.get(), "txtSMS");
+    sms->setFocus();
+    QTest::keyClicks(sms, QString(160, QLatin1Char('x')));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtZeichen")->text(), QStringLiteral("160"));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtAnzahlSMS")->text(), QStringLiteral("1"));
+    QTest::keyClick(sms, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w.get(), "txtZeichen")->text(), QStringLiteral("162")); // CR LF
+    QCOMPARE(child<QLineEdit>(w.get(), "txtAnzahlSMS")->text(), QStringLiteral("2"));
+    w->setSmsText(QString(80, QChar(0x20AC)));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtZeichen")->text(), QStringLiteral("160"));
+}
+
+void tst_mainWindow::tooLongMessageBlocksSending() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* sms = child<SmsTextEdit>(w.get(), "txtSMS");
+    w->setSmsText(QString(1498, QLatin1Char('x')) + QStringLiteral("\""));
+    QVERIFY(child<ToolbarButton>(w.get(), "tbSend")->isEnabled());
+    w->setSmsText(QString(1497, QLatin1Char('x')) + QStringLiteral("\"\""));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtZeichen")->text(), QStringLiteral("1501"));
+    QVERIFY(!child<ToolbarButton>(w.get(), "tbSend")->isEnabled());
+    QVERIFY(frmMain::isMarked(sms));
+    QCOMPARE(w->headerLine(), QStringLiteral("Eine SMS darf maximal 1500 Zeichen groß sein!"));
+    // The field takes no more than 1500 characters, however they arrive.
+    w->setSmsText(QString(1600, QLatin1Char('y')));
+    QCOMPARE(w->smsText().size(), 1500);
+    sms->setFocus();
+    sms->moveCursor(QTextCursor::End);
+    QTest::keyClicks(sms, QStringLiteral("z"));
+    QCOMPARE(w->smsText().size(), 1500);
+}
+
+void tst_mainWindow::costFollowsPrefixAndNumber() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* cost = child<QLineEdit>(w.get(), "txtKostenProSMS");
+    mOptionen::instance().setIsAntwortEnabled(true);
+    w->setOptionsBar();
+    QCOMPARE(cost->text(), QStringLiteral("11"));
+    w->setRecipient(QString(), QStringLiteral("W"), QStringLiteral("00491701234567"));
+    QCOMPARE(cost->text(), QStringLiteral("19"));
+    w->setRecipient(QString(), QStringLiteral("W"), QStringLiteral("0033612345678"));
+    QCOMPARE(cost->text(), QStringLiteral("11"));
+}
+
+void tst_mainWindow::optionsBarSwitchesAndSaves() {
+    MainFixture fx;
+    mOptionen::instance().setAbsenderkennung(QStringLiteral("Praxis"));
+    auto w = fx.openMain();
+    auto* bar = child<OptionsBar>(w.get(), "optionsBar");
+    auto* cost = child<QLineEdit>(w.get(), "txtKostenProSMS");
+    const auto click = [bar](const char* key) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(QLatin1String(key)).center());
+    };
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+
+    click("antwort");
+    QVERIFY(bar->isInset(QStringLiteral("antwort")));
+    QCOMPARE(cost->text(), QStringLiteral("11"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("isAntwortEnabled")), QStringLiteral("true"));
+
+    click("absender");
+    QVERIFY(bar->isInset(QStringLiteral("absender")));
+    QVERIFY(!bar->isInset(QStringLiteral("antwort")));
+    QCOMPARE(cost->text(), QStringLiteral("14"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("isAntwortEnabled")), QStringLiteral("false"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("isAbsenderkennung")), QStringLiteral("true"));
+
+    click("einlieferung");
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("isControlEmail")), QStringLiteral("true"));
+    click("einlieferung");
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("isControlEmail")), QStringLiteral("false"));
+    QCOMPARE(cost->text(), QStringLiteral("14"));
+}
+
+void tst_mainWindow::senderIdWithoutTextWarns() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    ScriptedPrompter prompter;
+    auto* bar = child<OptionsBar>(w.get(), "optionsBar");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->panelRect(QStringLiteral("absender")).center());
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().text, QStringLiteral("Sie haben keine Absenderkennung eingegeben."));
+    QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Warning);
+    QVERIFY(mOptionen::instance().isAbsenderkennung()); // the flag stays on
+}
+
+void tst_mainWindow::signaturesLoadEditDelete() {
+    MainFixture fx;
+    const QString key = QString::fromLatin1(ToolRegistry::kSignaturenKey);
+    ToolRegistry::setValue(key, QStringLiteral("count"), QStringLiteral("3"));
+    for (int i = 1; i <= 5; ++i)
+        ToolRegistry::setValue(key, QString::number(i), QStringLiteral("Sig %1").arg(i));
+    auto w = fx.openMain();
+    auto* list = child<QListWidget>(w.get(), "lvSignaturen");
+    QCOMPARE(list->count(), 3);
+
+    // Double click inserts the text at the caret.
+    w->setSmsText(QStringLiteral("Gruss "));
+    list->setCurrentRow(2);
+    emit list->itemDoubleClicked(list->item(2));
+    QCOMPARE(w->smsText(), QStringLiteral("Gruss Sig 3"));
+
+    // Delete the second: saved at once, old "3" stays.
+    list->setCurrentRow(1);
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbDeleteSignature"), Qt::LeftButton);
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("count")), QStringLiteral("2"));
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("2")), QStringLiteral("Sig 3"));
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("3")), QStringLiteral("Sig 3"));
+
+    // Edit through the window: text with a line break, counter counts it as two.
+    ScriptedPrompter prompter;
+    QString counted;
+    prompter.queueDialog([&counted](QDialog* d) {
+        auto* text = d->findChild<QPlainTextEdit*>(QStringLiteral("txtSignatur"));
+        text->setPlainText(QStringLiteral("Mit Gruss\nPraxis"));
+        counted = d->findChild<QLineEdit*>(QStringLiteral("txtZeichen"))->text();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        return d->result();
+    });
+    list->setCurrentRow(0);
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbEditSignature"), Qt::LeftButton);
+    QCOMPARE(prompter.records().size(), 1);
+    QCOMPARE(prompter.records().first().title, QStringLiteral("Signaturen verwalten"));
+    QCOMPARE(counted, QStringLiteral("17"));
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("1")), QStringLiteral("Mit Gruss\r\nPraxis"));
+
+    // New one appended; closing without saving changes nothing.
+    prompter.queueDialog([](QDialog* d) {
+        d->findChild<QPlainTextEdit*>(QStringLiteral("txtSignatur"))->setPlainText(QStringLiteral("Neu"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        return d->result();
+    });
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbAddSignature"), Qt::LeftButton);
+    prompter.queueDialog([](QDialog* d) {
+        d->findChild<QPlainTextEdit*>(QStringLiteral("txtSignatur"))
+            ->setPlainText(QStringLiteral("Verworfen"));
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbAddSignature"), Qt::LeftButton);
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("count")), QStringLiteral("3"));
+    QCOMPARE(ToolRegistry::getValue(key, QStringLiteral("3")), QStringLiteral("Neu"));
+
+    // Editing without a selection opens nothing.
+    list->clearSelection();
+    list->setCurrentRow(-1);
+    const int before = prompter.records().size();
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbEditSignature"), Qt::LeftButton);
+    QCOMPARE(prompter.records().size(), before);
+}
+
+void tst_mainWindow::signaturePopupEnablesBySelection() {
+    MainFixture fx;
+    const QString key = QString::fromLatin1(ToolRegistry::kSignaturenKey);
+    ToolRegistry::setValue(key, QStringLiteral("count"), QStringLiteral("1"));
+    ToolRegistry::setValue(key, QStringLiteral("1"), QStringLiteral("Sig"));
+    auto w = fx.openMain();
+    auto* list = child<QListWidget>(w.get(), "lvSignaturen");
+    auto* menu = child<QMenu>(w.get(), "mnuSigPopup");
+    const auto enabledStates = [menu] {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "+" : "0"));
+        return out;
+    };
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(enabledStates(),
+             QStringList({QStringLiteral("Neue Signatur+"), QStringLiteral("Signatur bearbeiten0"),
+                          QStringLiteral("-"), QStringLiteral("Signatur löschen0")}));
+    menu->hide();
+    list->setCurrentRow(0);
+    emit list->customContextMenuRequested(QPoint(5, 5));
+    QCOMPARE(enabledStates(),
+             QStringList({QStringLiteral("Neue Signatur+"), QStringLiteral("Signatur bearbeiten+"),
+                          QStringLiteral("-"), QStringLiteral("Signatur löschen+")}));
+    menu->hide();
+}
+
+void tst_mainWindow::sessionSavedAndRestored() {
+    MainFixture fx;
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+    {
+        auto w = fx.openMain();
+        w->setRecipient(QStringLiteral("Anna"), QStringLiteral("A664"), QStringLiteral("1234567"));
+        w->setSmsText(QStringLiteral("Bis morgen\r\nAnna"));
+        w->move(150, 90);
+        w->close();
+    }
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("lastPrefix")), QStringLiteral("A664"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("lastNumber")), QStringLiteral("1234567"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("lastText")), QStringLiteral("Bis morgen\r\nAnna"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("x")), QStringLiteral("2250"));
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("y")), QStringLiteral("1350"));
+
+    MainFixture::resetSingletons();
+    auto w = fx.openMain();
+    QCOMPARE(w->chosenPrefixKey(), QStringLiteral("A664"));
+    QCOMPARE(w->numberText(), QStringLiteral("1234567"));
+    QCOMPARE(w->smsText(), QStringLiteral("Bis morgen\r\nAnna"));
+    QCOMPARE(w->recipientName(), QString());
+    QCOMPARE(w->pos(), QPoint(150, 90));
+    QCOMPARE(child<QLineEdit>(w.get(), "txtZeichen")->text(), QStringLiteral("16"));
+}
+
+void tst_mainWindow::emptyTextDeletesLastText() {
+    MainFixture fx;
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+    ToolRegistry::setValue(app, QStringLiteral("lastText"), QStringLiteral("alt"));
+    ToolRegistry::setValue(app, QStringLiteral("lastPrefix"), QStringLiteral("G170"));
+    auto w = fx.openMain();
+    w->setSmsText(QString());
+    child<QComboBox>(w.get(), "cmbVorwahl")->setCurrentIndex(-1);
+    w->close();
+    QVERIFY(!ToolRegistry::valueNames(app).contains(QStringLiteral("lastText")));
+    // No prefix chosen: the old one stays.
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("lastPrefix")), QStringLiteral("G170"));
+}
+
+void tst_mainWindow::positionFallsBackToCentre() {
+    MainFixture fx;
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+    ToolRegistry::setValue(app, QStringLiteral("x"), QStringLiteral("-300"));
+    ToolRegistry::setValue(app, QStringLiteral("y"), QStringLiteral("0"));
+    auto w = fx.openMain();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 2);
+    QCOMPARE(w->pos().y(), 0);
+}
+
+void tst_mainWindow::balloonTipFollowsMouse() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // Moves through the window system, as a real pointer does.
+    const auto moveOver = [&w](const char* name, QPoint at = QPoint(3, 3)) {
+        QWidget* target = child<QWidget>(w.get(), name);
+        QTest::mouseMove(w->windowHandle(), target->mapTo(w.get(), at));
+    };
+    QVERIFY(w->balloon());
+    QCOMPARE(w->balloon()->Style(), 1);
+    QCOMPARE(w->balloon()->Icon(), 1);
+    moveOver("lblCredits");
+    QTRY_VERIFY(w->isTipShown());
+    QCOMPARE(w->balloon()->Title(), QStringLiteral("Guthaben"));
+    QCOMPARE(w->balloon()->owner(), w.get());
+    // Moving straight on to another listed control keeps the first tip.
+    moveOver("chkPublic");
+    QCOMPARE(w->balloon()->Title(), QStringLiteral("Guthaben"));
+    // The bare surface ends it; the next control gets its own.
+    moveOver("surface", QPoint(2, 2));
+    QTRY_VERIFY(!w->isTipShown());
+    QVERIFY(!w->balloon()->tipWindow());
+    moveOver("chkPublic");
+    QTRY_VERIFY(w->isTipShown());
+    QCOMPARE(w->balloon()->Title(), QStringLiteral("Öffentliches Telefonbuch"));
+    QCOMPARE(w->balloon()->owner(), child<QWidget>(w.get(), "chkPublic"));
+    // Resting on it shows the balloon after the delay.
+    w->balloon()->tipWindow();
+    QTRY_VERIFY(w->balloon()->isTipVisible());
+}
+
+void tst_mainWindow::brandingFromOemInf() {
+    MainFixture fx(
+        QStringLiteral("[Strings]\r\nProductName=Kurznachricht Pro\r\nCopyright=2025 Beispiel GmbH\r\n"
+                       "[Colors]\r\nHeader=&H000000FF\r\nBackground=&H00E0F0FF\r\n"
+                       "[Images]\r\nHeader=kopf.png\r\n"));
+    QImage pic(40, 10, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    QVERIFY(pic.save(fx.dir.filePath(QStringLiteral("kopf.png"))));
+    auto w = fx.openMain();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kurznachricht Pro"));
+    QCOMPARE(child<QLabel>(w.get(), "lblCopyright")->text(), QStringLiteral("© 2025 Beispiel GmbH"));
+    QCOMPARE(child<QLabel>(w.get(), "lblHeader")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    const QColor back(255, 240, 224);
+    QCOMPARE(w->palette().color(QPalette::Window), back);
+    QCOMPARE(child<ToolbarButton>(w.get(), "tbSend")->ThemedBackColor(), back);
+    QCOMPARE(child<QWidget>(w.get(), "boxSignaturen")->palette().color(QPalette::Window), back);
+    QCOMPARE(child<QLabel>(w.get(), "header")->pixmap().size(), QSize(40, 10));
+    // No header-info colour named: the system window colour.
+    QCOMPARE(child<QLabel>(w.get(), "lblHeaderInfo")->palette().color(QPalette::WindowText),
+             QApplication::palette().color(QPalette::Base));
+}
+
+void tst_mainWindow::hideHeaderStringsOnlyForLowerTrue_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("true") << "true" << true;
+    QTest::newRow("True") << "True" << false;
+    QTest::newRow("yes") << "yes" << false;
+}
+
+void tst_mainWindow::hideHeaderStringsOnlyForLowerTrue() {
+    QFETCH(QString, value);
+    QFETCH(bool, hidden);
+    MainFixture fx(QStringLiteral("[Common]\r\nHideHeaderStrings=") + value + QStringLiteral("\r\n"));
+    auto w = fx.openMain();
+    QCOMPARE(child<QWidget>(w.get(), "lblHeader")->isVisible(), !hidden);
+    QCOMPARE(child<QWidget>(w.get(), "lblHeaderInfo")->isVisible(), !hidden);
+}
+
+QTEST_MAIN(tst_mainWindow)
+#include "tst_mainWindow.moc"
