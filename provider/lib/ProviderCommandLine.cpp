@@ -1,6 +1,7 @@
 #include "ProviderCommandLine.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace {
 bool toInt(const QString& text, int low, int high, int* out) {
@@ -16,11 +17,11 @@ bool toInt(const QString& text, int low, int high, int* out) {
 QString ProviderCommandLine::usage() {
     return QStringLiteral(
         "Usage: velmora-provider [options]\n"
-        "  --data DIR               state folder (default ./provider-data)\n"
+        "  --data DIR               state folder (default ~/.local/share/velmora-provider)\n"
         "  --listen ADDR            address to listen on (default 127.0.0.1)\n"
         "  --port N                 port (default 0: a free one)\n"
         "  --demo                   seed the demo account, contacts and a group\n"
-        "  --demo-password PW       the demo password (default: a new one each start)\n"
+        "  --demo-password PW       the demo password (default: made once per data folder)\n"
         "  --record                 keep raw requests in memory for GET /admin/requests\n"
         "  --quiet                  no request log on stderr\n"
         "  --version-text TEXT      answer of the version address (e.g. 1.0.1)\n"
@@ -57,7 +58,8 @@ bool ProviderCommandLine::parse(const QStringList& arguments) {
                                             QStringLiteral("--write-oem"),
                                             QStringLiteral("--gen-key")};
     m_config = ProviderConfig();
-    m_config.dataDir = QDir::current().filePath(QStringLiteral("provider-data"));
+    m_config.dataDir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                           .filePath(QStringLiteral("velmora-provider"));
     for (int i = 1; i < arguments.size(); ++i) {
         const QString flag = arguments[i];
         auto next = [&](QString* out) {
