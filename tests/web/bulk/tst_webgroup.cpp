@@ -1,0 +1,233 @@
+#include "VelmoraResources.h"
+#include "bulk/MultiSmsList.h"
+#include "common/ProviderProcess.h"
+#include "common/ScriptedPrompter.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/cOptionen.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmOpenWebGroup.h"
+#include "ui/bulk/mAni2.h"
+#include "ui/web/WebBrowser.h"
+#include "ui/web/WebPage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <memory>
+
+namespace {
+
+QVariant evalJs(QWebEnginePage* page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return {};
+    return result;
+}
+
+// Centre of the first element matching selector, in the view's coordinates.
+QPoint centreOf(QWebEnginePage* page, const QString& selector) {
+    const QVariantList r =
+        evalJs(page,
+               QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return null;"
+                              "e.scrollIntoView();var b=e.getBoundingClientRect();"
+                              "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
+                   .arg(selector))
+            .toList();
+    return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
+}
+
+QWidget* renderWidget(QWebEngineView* view) {
+    return view->focusProxy() ? view->focusProxy() : view;
+}
+
+QStringList rowsOf(const frmMultiSMS& w) {
+    QStringList out;
+    for (const MultiSmsEntry& e : w.list().entries())
+        out << e.name + '|' + e.number + '|' + e.frei1 + '|' + e.frei2;
+    return out;
+}
+
+} // namespace
+
+class TestWebGroup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void groupLinkLoadsGroup_data();
+    void groupLinkLoadsGroup();
+    void closeLinkCloses();
+    void unreachableGroupKeepsList();
+    void askedPasswordOpensPage();
+    void contextMenuRefused();
+
+private:
+    // Opens the group window over the page; false when the page did not load.
+    bool openWindow();
+    void click(const QString& selector, Qt::MouseButton button = Qt::LeftButton);
+
+    ProviderProcess m_provider;
+    QString m_groupFile;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+    std::unique_ptr<frmMultiSMS> m_bulk;
+    std::unique_ptr<frmOpenWebGroup> m_window;
+};
+
+void TestWebGroup::initTestCase() {
+    initVelmoraResources();
+    QVERIFY(m_provider.start());
+    m_groupFile = m_provider.addGroup(
+        m_provider.demoEmail(), "Kunden",
+        {"Anna Beispiel;01701234567;Montag;;", "Bernd;00436641234567;Dienstag;x;", "Carla;00491709999;;;"});
+    QVERIFY(!m_groupFile.isEmpty());
+}
+
+void TestWebGroup::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, m_dir->filePath("user.ini"));
+    QVERIFY(m_provider.writeOemInf(m_dir->path()));
+    tools::setProgramDirForTests(m_dir->path());
+    mOptionen::resetForTests();
+    mUrls::resetForTests();
+    Branding::resetForTests();
+    cOptionen& o = mOptionen::instance();
+    o.setUsername(m_provider.demoEmail());
+    o.setKennwort(m_provider.demoPassword());
+    m_prompter = std::make_unique<ScriptedPrompter>();
+    m_bulk = std::make_unique<frmMultiSMS>();
+    m_bulk->list().addEntry("Alt", "0049170000", "", "");
+    m_bulk->recalcMaxSizes();
+}
+
+void TestWebGroup::cleanup() {
+    m_window.reset();
+    m_bulk.reset();
+    m_prompter.reset();
+    tools::setProgramDirForTests(QString());
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+}
+
+bool TestWebGroup::openWindow() {
+    m_window = std::make_unique<frmOpenWebGroup>(m_bulk.get(), nullptr);
+    QSignalSpy complete(m_window->browser(), &WebBrowser::documentComplete);
+    m_window->load();
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()) || !complete.wait(30000))
+        return false;
+    // The page lists the account's groups only when the login was right.
+    return QTest::qWaitFor(
+        [&] {
+            const QString script =
+                QStringLiteral("document.querySelectorAll('a[href$=\"%1\"]').length").arg(m_groupFile);
+            return evalJs(m_window->browser()->page(), script).toInt() == 2;
+        },
+        5000);
+}
+
+void TestWebGroup::click(const QString& selector, Qt::MouseButton button) {
+    const QPoint at = centreOf(m_window->browser()->page(), selector);
+    QVERIFY2(!at.isNull(), qPrintable(selector));
+    QTest::mouseClick(renderWidget(m_window->browser()->view()), button, {}, at);
+}
+
+void TestWebGroup::groupLinkLoadsGroup_data() {
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("gruppe//") << "http://gruppe//";
+    QTest::newRow("gruppe://") << "http://gruppe://";
+}
+
+void TestWebGroup::groupLinkLoadsGroup() {
+    QFETCH(QString, spelling);
+    QVERIFY(openWindow());
+    QSignalSpy finished(m_window.get(), &QDialog::finished);
+    click(QStringLiteral("a[href=\"%1%2\"]").arg(spelling, m_groupFile));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QVERIFY(m_window->groupLoaded());
+    QCOMPARE(rowsOf(*m_bulk), QStringList({"Anna Beispiel|00491701234567|Montag|",
+                                           "Bernd|00436641234567|Dienstag|x", "Carla|00491709999||"}));
+    // A group load says nothing, even when numbers got the German prefix.
+    QVERIFY(m_prompter->messages().isEmpty());
+    QCOMPARE(m_bulk->findChild<QLineEdit*>("txtAnzahl")->text(), QString("3"));
+    QCOMPARE(m_bulk->getMaxNameSize(), 13);
+    QVERIFY(!mAni2::isPlaying(m_window->findChild<QLabel*>("ani")));
+    const QList<QByteArray> targets = m_provider.receivedTargets("WebGroupDir");
+    QVERIFY(!targets.isEmpty());
+    QCOMPARE(targets.last(), QByteArray("/sms/gruppenv2/") + m_groupFile.toLatin1());
+}
+
+void TestWebGroup::closeLinkCloses() {
+    QVERIFY(openWindow());
+    QSignalSpy finished(m_window.get(), &QDialog::finished);
+    click("a[href=\"close://\"]");
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(rowsOf(*m_bulk), QStringList{"Alt|0049170000||"});
+}
+
+void TestWebGroup::unreachableGroupKeepsList() {
+    QVERIFY(openWindow());
+    // A group that has gone from the server meanwhile.
+    evalJs(m_window->browser()->page(),
+           "var a=document.createElement('a');a.id='weg';a.href='http://gruppe//weg-123.msms';"
+           "a.textContent='Weg';a.style.display='block';a.style.padding='10px';"
+           "document.body.insertBefore(a, document.body.firstChild);true");
+    click("#weg");
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages().size(), 1, 15000);
+    QCOMPARE(m_prompter->messages().first().icon, Prompter::Icon::Critical);
+    QVERIFY(m_prompter->messages().first().text.startsWith("Die Gruppe konnte nicht geladen werden."));
+    QCOMPARE(rowsOf(*m_bulk), QStringList{"Alt|0049170000||"});
+    // The page is back for another choice.
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->browser()->isVisible());
+    QVERIFY(!m_window->groupLoaded());
+}
+
+void TestWebGroup::askedPasswordOpensPage() {
+    mOptionen::instance().setKennwort(QString());
+    m_prompter->queueDialog([this](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>("txtPassword")->setText(m_provider.demoPassword());
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(openWindow());
+    QCOMPARE(m_prompter->records().first().kind, QString("dialog"));
+    QCOMPARE(m_prompter->records().first().text, QString("frmLogin"));
+}
+
+void TestWebGroup::contextMenuRefused() {
+    QVERIFY(openWindow());
+    evalJs(m_window->browser()->page(),
+           "window.ctx=0;document.addEventListener('contextmenu',function(){window.ctx++;});true");
+    click("h2", Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_window->browser()->page(), "window.ctx").toInt() > 0, 10000);
+    QTest::qWait(300);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!(qobject_cast<QMenu*>(w) && w->isVisible()), "a context menu opened");
+}
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    TestWebGroup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_webgroup.moc"
