@@ -39,6 +39,17 @@ void OwnerDrawnButton::setThemedBackColor(const QColor& color) {
     update();
 }
 
+// The layout follows the size, also before a hidden control has had its resize event.
+QRect OwnerDrawnButton::pictureRect() const {
+    computeLayout();
+    return m_pictureRect;
+}
+
+QRect OwnerDrawnButton::captionRect() const {
+    computeLayout();
+    return m_captionRect;
+}
+
 OwnerDrawnButton::ShownPicture OwnerDrawnButton::shownPicture() const {
     if (!isEnabled())
         return ShownPicture::Disabled;
@@ -74,7 +85,8 @@ void OwnerDrawnButton::relayout() {
 }
 
 void OwnerDrawnButton::light() {
-    if (m_look != Look::Raised) {
+    // The pointer's entering still reaches a disabled control; it stays dark.
+    if (isEnabled() && m_look != Look::Raised) {
         m_hot = true;
         m_look = Look::Raised;
         update();
@@ -153,6 +165,7 @@ QPixmap OwnerDrawnButton::disabledPicture() const {
 }
 
 void OwnerDrawnButton::paintEvent(QPaintEvent*) {
+    computeLayout();
     QPainter p(this);
     const QRect r = rect();
     QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);

@@ -38,8 +38,8 @@ public:
     Look look() const { return m_look; }
     bool isPressed() const { return m_pressed; }
     ShownPicture shownPicture() const;
-    QRect pictureRect() const { return m_pictureRect; }
-    QRect captionRect() const { return m_captionRect; }
+    QRect pictureRect() const;
+    QRect captionRect() const;
 
     QSize sizeHint() const override;
 
@@ -50,13 +50,13 @@ protected:
     OwnerDrawnButton(const QColor& designedBackColor, QWidget* parent);
 
     // Places m_pictureRect and m_captionRect for the current pictures, caption and size.
-    virtual void computeLayout() = 0;
+    virtual void computeLayout() const = 0;
     virtual Qt::Alignment captionAlignment() const = 0;
     QSize pictureSize() const;
     QSize captionSize() const;
 
-    QRect m_pictureRect;
-    QRect m_captionRect;
+    mutable QRect m_pictureRect;
+    mutable QRect m_captionRect;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -8,7 +8,7 @@ ToolbarButton::ToolbarButton(QWidget* parent)
     computeLayout();
 }
 
-void ToolbarButton::computeLayout() {
+void ToolbarButton::computeLayout() const {
     constexpr int kInset = 4; // 60 twips
     constexpr int kGap = 3;
     const QSize pic = pictureSize();

@@ -9,6 +9,6 @@ public:
     explicit ToolbarButton(QWidget* parent = nullptr);
 
 protected:
-    void computeLayout() override;
+    void computeLayout() const override;
     Qt::Alignment captionAlignment() const override { return Qt::AlignLeft; }
 };

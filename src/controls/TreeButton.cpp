@@ -5,7 +5,7 @@ TreeButton::TreeButton(QWidget* parent) : OwnerDrawnButton(Qt::white, parent) {
     computeLayout();
 }
 
-void TreeButton::computeLayout() {
+void TreeButton::computeLayout() const {
     constexpr int kPicture = 32; // 480 twips
     constexpr int kTop = 5;      // 70 twips
     constexpr int kGap = 2;      // 30 twips
