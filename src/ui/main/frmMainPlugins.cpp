@@ -14,6 +14,8 @@
 #include "ui/main/BulkSide.h"
 #include "ui/main/frmMain.h"
 #include "ui/phonebook/frmPhonebook.h"
+#include "ui/schedule/frmTimeControl.h"
+#include "ui/settings/frmOptionen.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -55,17 +57,26 @@ void frmMain::startUpdater() {
 
 // tbTerminversand: frmTimeControl::showTimeControl(lastStartTime()); a returned job goes to
 // sendScheduled(job).
-void frmMain::showTimeControl() {}
+void frmMain::showTimeControl() {
+    if (const std::optional<CCronjob> job = frmTimeControl::showTimeControl(this, lastStartTime()))
+        sendScheduled(*job);
+}
 
 // tbOptions: the settings dialog, modal (Prompter::execDialog), then setOptionsBar().
-void frmMain::showOptionen() {}
+void frmMain::showOptionen() {
+    frmOptionen::showSettings(this);
+}
 
 // lblBuyCredits: the settings dialog on its credit shop page, modal.
-void frmMain::showBuyCredits() {}
+void frmMain::showBuyCredits() {
+    frmOptionen::showBuyCredits(this);
+}
 
 // The options bar switched the sender ID on without one: settings dialog, not modal, on
 // its send options page.
-void frmMain::showOptionenSendPage() {}
+void frmMain::showOptionenSendPage() {
+    frmOptionen::showOptionen(this);
+}
 
 // tbHelp: the help window, not modal.
 void frmMain::showHelp() {

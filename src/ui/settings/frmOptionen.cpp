@@ -9,6 +9,7 @@
 #include "gateway/mUrlEncode.h"
 #include "platform/gui/Prompter.h"
 #include "ui/account/PasswordPrompt.h"
+#include "ui/main/frmMain.h"
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/web/WebBrowser.h"
 
@@ -797,6 +798,13 @@ void frmOptionen::save() {
 }
 
 void frmOptionen::notifyMainWindow() {
+    // The options bar of the main window follows every save.
+    for (QWidget* w = m_owner; w; w = w->parentWidget()) {
+        if (auto* main = qobject_cast<frmMain*>(w)) {
+            main->setOptionsBar();
+            break;
+        }
+    }
     emit optionsSaved();
 }
 
