@@ -106,5 +106,10 @@ bool UpdateDownload::run(const Request& request) {
         !checkManifest(request, manifest, signature) ||
         !fetch(request, request.url, m_manifest.length(), &bytes, "download"))
         return false;
+    // A connection closed early can come back as a complete answer.
+    if (bytes.size() < m_manifest.length())
+        return fail(Failure::Request, QStringLiteral("download cut off after %1 of %2 bytes")
+                                          .arg(bytes.size())
+                                          .arg(m_manifest.length()));
     return writeVerified(request, bytes);
 }

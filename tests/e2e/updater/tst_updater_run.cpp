@@ -137,50 +137,36 @@ private slots:
 
     void attacks_data() {
         QTest::addColumn<QString>("attack");
-        QTest::addColumn<QString>("reason");    // start of the log line's reason
+        QTest::addColumn<QString>("reason");    // pattern for the start of the log line's reason
         QTest::addColumn<bool>("checkFailure"); // the "damaged or foreign" message, else "not downloaded"
-
-        QTest::newRow("byte flipped") << "flip"
-                                      << "SHA-256 differs" << true;
-        QTest::newRow("byte added") << "append"
-                                    << "download request failed" << false;
-        QTest::newRow("truncated") << "truncate"
-                                   << "length" << true;
-        QTest::newRow("signed by another key") << "otherKey"
-                                               << "manifest signature invalid" << true;
-        QTest::newRow("signature missing") << "noSignature"
-                                           << "signature request failed: HTTP-Status 404" << false;
-        QTest::newRow("signature malformed") << "badSignature"
-                                             << "manifest signature invalid" << true;
-        QTest::newRow("signature of 63 bytes") << "shortSignature"
-                                               << "manifest signature invalid" << true;
-        QTest::newRow("version edited after signing") << "editVersion"
-                                                      << "manifest signature invalid" << true;
-        QTest::newRow("manifest names another hash") << "otherHash"
-                                                     << "SHA-256 differs" << true;
-        QTest::newRow("manifest malformed but signed") << "badManifest"
-                                                       << "manifest malformed" << true;
-        QTest::newRow("manifest missing") << "noManifest"
-                                          << "manifest request failed: HTTP-Status 404" << false;
-        QTest::newRow("older version replayed") << "replayOlder"
-                                                << "version 1.0.0 is not newer than the installed" << true;
-        QTest::newRow("equal version replayed") << "replayEqual"
-                                                << "version 1.0.1 is not newer than the installed" << true;
-        QTest::newRow("below the highest accepted")
-            << "belowHighest"
-            << "version 1.0.2 is not newer than the last accepted" << true;
-        QTest::newRow("not the announced version") << "otherVersion"
-                                                   << "manifest version 1.0.3 is not the announced" << true;
-        QTest::newRow("expired manifest") << "expired"
-                                          << "manifest expired" << true;
-        QTest::newRow("trust setting malformed") << "badAnchor"
-                                                 << "no valid trusted key configured" << true;
-        QTest::newRow("wrong credentials") << "wrongPassword"
-                                           << "manifest request failed: HTTP-Status 401" << false;
-        QTest::newRow("server error") << "serverError"
-                                      << "manifest request failed: HTTP-Status 500" << false;
-        QTest::newRow("connection dropped mid-body") << "cutOff"
-                                                     << "download request failed" << false;
+        auto row = [](const char* name, const char* attack, const char* reason, bool checkFailure) {
+            QTest::newRow(name) << QString::fromLatin1(attack) << QString::fromLatin1(reason) << checkFailure;
+        };
+        row("byte flipped", "flip", "SHA-256 differs", true);
+        row("byte added", "append", "download request failed", false);
+        row("truncated", "truncate", "download cut off after \\d+ of \\d+ bytes", false);
+        row("signed by another key", "otherKey", "manifest signature invalid", true);
+        row("signature missing", "noSignature", "signature request failed: HTTP-Status 404", false);
+        row("signature malformed", "badSignature", "manifest signature invalid", true);
+        row("signature of 63 bytes", "shortSignature", "manifest signature invalid", true);
+        row("version edited after signing", "editVersion", "manifest signature invalid", true);
+        row("manifest names another hash", "otherHash", "SHA-256 differs", true);
+        row("manifest malformed but signed", "badManifest", "manifest malformed", true);
+        row("manifest missing", "noManifest", "manifest request failed: HTTP-Status 404", false);
+        row("older version replayed", "replayOlder", "version 1\\.0\\.0 is not newer than the installed",
+            true);
+        row("equal version replayed", "replayEqual", "version 1\\.0\\.1 is not newer than the installed",
+            true);
+        row("below the highest accepted", "belowHighest",
+            "version 1\\.0\\.2 is not newer than the last accepted", true);
+        row("not the announced version", "otherVersion", "manifest version 1\\.0\\.3 is not the announced",
+            true);
+        row("expired manifest", "expired", "manifest expired", true);
+        row("trust setting malformed", "badAnchor", "no valid trusted key configured", true);
+        row("wrong credentials", "wrongPassword", "manifest request failed: HTTP-Status 401", false);
+        row("server error", "serverError", "manifest request failed: HTTP-Status 500", false);
+        // Qt may hand over a body cut off by the peer as complete; either way it is refused.
+        row("connection dropped mid-body", "cutOff", "download (request failed|cut off after)", false);
     }
     void attacks() {
         QFETCH(QString, attack);
@@ -286,7 +272,10 @@ private slots:
         QCOMPARE(log.size(), 4);
         QVERIFY(log[2].endsWith(QStringLiteral(" - Update start...")));
         const QString failed = UpdateLog::generalDate(recorder.clock) + QStringLiteral(" - Update failed: ");
-        QVERIFY2(log[3].startsWith(failed + reason), qPrintable(log[3]));
+        QVERIFY2(log[3].startsWith(failed), qPrintable(log[3]));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("\\A") + reason).match(log[3].mid(failed.size())).hasMatch(),
+            qPrintable(log[3]));
         QVERIFY(!log[3].contains(m_password) && !log[3].contains(QStringLiteral("Ladeweg")));
 
         QCOMPARE(recorder.messages.size(), 1);
