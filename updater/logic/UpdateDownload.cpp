@@ -65,34 +65,31 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
 
 bool UpdateDownload::writeVerified(const Request& request, const QByteArray& bytes) {
     QFile file(request.downloadPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0 ||
-        !file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                             QFileDevice::ExeOther)) {
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0 &&
+                         file.setPermissions(file.permissions() | QFileDevice::ExeOwner |
+                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    file.close();
+    // Check what lies on disk, since that is what gets renamed.
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    const bool readBack = written && file.open(QIODevice::ReadOnly) && sha.addData(&file);
+    const qint64 size = file.size();
+    file.close();
+
+    if (!readBack) {
         file.remove();
         return fail(Failure::Write, QStringLiteral("download file could not be written"));
     }
-    file.close();
-    // Check what lies on disk, since that is what gets renamed.
-    if (!file.open(QIODevice::ReadOnly)) {
-        file.remove();
-        return fail(Failure::Write, QStringLiteral("download file could not be read back"));
-    }
-    QCryptographicHash sha(QCryptographicHash::Sha256);
-    sha.addData(&file);
-    const qint64 size = file.size();
-    file.close();
-    if (size != m_manifest.length()) {
-        file.remove();
-        return fail(
-            Failure::Check,
-            QStringLiteral("length %1 differs from the signed length %2").arg(size).arg(m_manifest.length()));
-    }
-    if (sha.result() != m_manifest.sha256()) {
-        file.remove();
-        return fail(Failure::Check, QStringLiteral("SHA-256 differs from the signed one"));
-    }
-    return true;
+    QString mismatch;
+    if (size != m_manifest.length())
+        mismatch =
+            QStringLiteral("length %1 differs from the signed length %2").arg(size).arg(m_manifest.length());
+    else if (sha.result() != m_manifest.sha256())
+        mismatch = QStringLiteral("SHA-256 differs from the signed one");
+    if (mismatch.isEmpty())
+        return true;
+    file.remove();
+    return fail(Failure::Check, mismatch);
 }
 
 bool UpdateDownload::run(const Request& request) {
