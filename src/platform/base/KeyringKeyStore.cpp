@@ -45,7 +45,8 @@ Outcome runJob(QKeychain::Job* job, int timeoutMs) {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!outcome->finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return *outcome;
 }
 
