@@ -80,6 +80,10 @@ void WebBrowser::stop() {
         m_page->triggerAction(QWebEnginePage::Stop);
 }
 
+QWebEnginePage* WebBrowser::page() const {
+    return m_page;
+}
+
 QString WebBrowser::currentUrl() const {
     return m_page ? m_page->url().toString(QUrl::FullyEncoded) : QString();
 }

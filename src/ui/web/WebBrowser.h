@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QWebEnginePage;
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 class WebPage;
@@ -29,7 +30,7 @@ public:
     QString currentUrl() const;
     // nullptr until the first navigate().
     QWebEngineView* view() const { return m_view; }
-    WebPage* page() const { return m_page; }
+    QWebEnginePage* page() const;
 
 signals:
     // Before any address is opened, link clicks and our own schemes included; the address is
