@@ -29,6 +29,7 @@ private:
     quint16 m_port = 0;
     QList<Seen> m_seen;
     QTcpServer m_silent; // accepts and never answers
+    QTcpServer m_cutOff; // announces 100 bytes, sends 10, hangs up
     QTemporaryDir m_proxyDir;
     QProcess m_proxy;
     quint16 m_proxyPort = 0;
@@ -124,6 +125,16 @@ private slots:
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(m_port != 0);
         QVERIFY(m_silent.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(m_cutOff.listen(QHostAddress::LocalHost, 0));
+        connect(&m_cutOff, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_cutOff.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
+                socket->flush();
+                socket->disconnectFromHost();
+            });
+        });
         QVERIFY2(startProxy(), "tinyproxy must be installed (scripts/install-deps)");
     }
 
@@ -251,6 +262,7 @@ private slots:
         QTest::newRow("http error status") << "/missing" << 404;
         QTest::newRow("refused connection") << "refused" << 0;
         QTest::newRow("silent server") << "silent" << 0;
+        QTest::newRow("connection dropped mid-body") << "cutoff" << 200;
     }
     void fetchFailures() {
         QFETCH(QString, address);
@@ -262,6 +274,8 @@ private slots:
             target = QStringLiteral("http://127.0.0.1:%1/").arg(freePort());
         else if (address == "silent")
             target = QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort());
+        else if (address == "cutoff")
+            target = QStringLiteral("http://127.0.0.1:%1/").arg(m_cutOff.serverPort());
         QElapsedTimer t;
         t.start();
         const HttpClient::FetchResult r = client.fetch(target, 500);
