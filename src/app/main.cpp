@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "platform/gui/TerminationSignal.h"
 #include "ui/main/AppStart.h"
 #include "ui/web/WebBrowser.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     initVelmoraResources();
+    // A session that ends closes the windows in order, so the session is saved.
+    TerminationSignal termination;
 
     AppStart start;
     start.run();

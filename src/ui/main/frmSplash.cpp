@@ -89,6 +89,7 @@ frmSplash::frmSplash(QWidget* parent)
 void frmSplash::info(const QString& text) {
     lblInfo->setText(text);
     lblInfo->repaint();
+    emit infoShown(text);
     QApplication::processEvents();
     if (g_pauseMs > 0)
         QThread::msleep(g_pauseMs);

@@ -21,6 +21,10 @@ public:
 
     QString infoText() const;
 
+signals:
+    // Each status text as it is shown (start-up measurements and tests follow the steps).
+    void infoShown(const QString& text);
+
 private:
     QLabel* imgIcon = nullptr;
     QLabel* lblProductName = nullptr;
