@@ -10,7 +10,51 @@
 #include "ui/main/frmMain.h"
 #include "ui/web/WebBrowser.h"
 
+#include "ui/web/WebPage.h"
 #include <QCloseEvent>
+#include <QUrl>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+namespace {
+
+// A "telefon://" link reaches the browser's navigation hook as a parsed address, and the
+// parser reads "name@0043664" as a user and a host written in octal ("0.0.71.180"). So the
+// page hands over the link exactly as written, percent-encoded behind this prefix.
+const QString kRawLinkPrefix = QStringLiteral("telefon:raw:");
+
+const char kRawLinkScript[] = R"JS(
+document.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0)
+        return;
+    var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;
+    if (!a)
+        return;
+    var raw = a.getAttribute('href');
+    if (raw.indexOf('telefon://') < 0)
+        return;
+    e.preventDefault();
+    window.location.href = 'telefon:raw:' + encodeURIComponent(raw);
+}, true);
+)JS";
+
+void installRawLinkScript(QWebEnginePage* page) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("velmora-raw-telefon-links"));
+    script.setSourceCode(QString::fromLatin1(kRawLinkScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    page->scripts().insert(script);
+}
+
+QString linkAsWritten(const QString& url) {
+    if (!url.startsWith(kRawLinkPrefix))
+        return url;
+    return QUrl::fromPercentEncoding(url.mid(kRawLinkPrefix.size()).toLatin1());
+}
+
+} // namespace
 
 frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window), m_main(mainWindow) {
     setObjectName(QStringLiteral("frmPhonebook"));
@@ -25,7 +69,9 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     web->setGeometry(rect());
     connect(web, &WebBrowser::beforeNavigate, this, &frmPhonebook::onBeforeNavigate);
 
-    web->navigate(pageAddress(mainWindow));
+    const QString address = pageAddress(mainWindow);
+    web->navigate(address);
+    installRawLinkScript(web->page());
 }
 
 QString frmPhonebook::pageAddress(QWidget* owner) {
@@ -38,7 +84,8 @@ void frmPhonebook::resizeEvent(QResizeEvent* event) {
     web->setGeometry(rect());
 }
 
-void frmPhonebook::onBeforeNavigate(const QString& url, bool* cancel) {
+void frmPhonebook::onBeforeNavigate(const QString& navigation, bool* cancel) {
+    const QString url = linkAsWritten(navigation);
     if (PhonebookLink::isTelefonLink(url)) {
         *cancel = true;
         pick(url);

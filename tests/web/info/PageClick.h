@@ -24,19 +24,29 @@ inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
     return result;
 }
 
-// Centre of the first element the CSS selector finds, scrolled into view; null when none.
-inline QPoint centreOf(WebBrowser* browser, const QString& selector) {
+// Centre of the element a script expression yields, scrolled into view; null when none.
+inline QPoint centreOfElement(WebBrowser* browser, const QString& elementExpression) {
     const QVariantList r =
-        evalJs(
-            browser->page(),
-            QStringLiteral("(function(){var e=document.querySelector(%1);if(!e)return [];e.scrollIntoView();"
-                           "var b=e.getBoundingClientRect();"
-                           "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
-                .arg(QStringLiteral("'") +
-                     QString(selector).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
-                     QStringLiteral("'")))
+        evalJs(browser->page(),
+               QStringLiteral("(function(){var e=(%1);if(!e)return [];e.scrollIntoView();"
+                              "var b=e.getBoundingClientRect();"
+                              "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
+                   .arg(elementExpression))
             .toList();
     return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
+}
+
+inline QString jsString(const QString& text) {
+    return QStringLiteral("'") +
+           QString(text)
+               .replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+               .replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+           QStringLiteral("'");
+}
+
+// The first element the CSS selector finds.
+inline QPoint centreOf(WebBrowser* browser, const QString& selector) {
+    return centreOfElement(browser, QStringLiteral("document.querySelector(%1)").arg(jsString(selector)));
 }
 
 inline QWidget* renderWidget(WebBrowser* browser) {
@@ -44,12 +54,23 @@ inline QWidget* renderWidget(WebBrowser* browser) {
     return view->focusProxy() ? view->focusProxy() : view;
 }
 
-inline bool click(WebBrowser* browser, const QString& selector, Qt::MouseButton button = Qt::LeftButton) {
-    const QPoint at = centreOf(browser, selector);
+inline bool clickAt(WebBrowser* browser, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {
     if (at.isNull())
         return false;
     QTest::mouseClick(renderWidget(browser), button, {}, at);
     return true;
+}
+
+inline bool click(WebBrowser* browser, const QString& selector, Qt::MouseButton button = Qt::LeftButton) {
+    return clickAt(browser, centreOf(browser, selector), button);
+}
+
+// The link whose text is exactly this.
+inline bool clickLink(WebBrowser* browser, const QString& text) {
+    return clickAt(
+        browser, centreOfElement(browser, QStringLiteral("Array.from(document.links).find(function(a){return "
+                                                         "a.textContent===%1;})")
+                                              .arg(jsString(text))));
 }
 
 } // namespace PageClick
