@@ -1,0 +1,168 @@
+#include "VelmoraResources.h"
+#include "common/ProviderProcess.h"
+#include "common/ScriptedPrompter.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "net/HttpClient.h"
+#include "ui/account/frmFirstTime.h"
+#include "ui/main/AppStart.h"
+#include "ui/main/frmMain.h"
+#include "ui/main/frmSplash.h"
+#include "ui/web/WebBrowser.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The start-up road through the wizard: whichever way the wizard closes, the splash comes
+// back and the main window opens, loaded, with the update notice when the service has a
+// newer version.
+class TestFirstStart : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void handOver_data();
+    void handOver();
+    void noWizardOnceSetUp();
+
+private:
+    static frmFirstTime* wizard();
+
+    ProviderProcess m_provider;
+    QTemporaryDir m_programDir;
+};
+
+void TestFirstStart::initTestCase() {
+    initVelmoraResources();
+    frmSplash::setPauseMs(0);
+    HttpClient::setDefaultTimeoutForTests(5000);
+    QVERIFY(m_provider.start());
+    QVERIFY(m_provider.writeOemInf(m_programDir.path()));
+    tools::setProgramDirForTests(m_programDir.path());
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
+                                          m_programDir.filePath(QStringLiteral("user.ini")));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine,
+                                          m_programDir.filePath(QStringLiteral("machine.ini")));
+    mUrls::resetForTests();
+    Branding::resetForTests();
+}
+
+void TestFirstStart::init() {
+    QFile::remove(m_programDir.filePath(QStringLiteral("user.ini")));
+    mOptionen::resetForTests();
+    m_provider.clearFaults();
+}
+
+void TestFirstStart::cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
+    QTest::qWait(50);
+}
+
+frmFirstTime* TestFirstStart::wizard() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<frmFirstTime*>(w))
+            return f;
+    }
+    return nullptr;
+}
+
+void TestFirstStart::handOver_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("wizardAgain");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("Assistent abbrechen") << "cancel"
+                                         << "1.0.1" << true << false;
+    QTest::newRow("close box") << "close"
+                               << "1.0.1" << true << false;
+    QTest::newRow("login, newer version") << "login"
+                                          << "99.0.0" << false << true;
+    QTest::newRow("skip after application") << "skip"
+                                            << "1.0.1" << false << false;
+}
+
+void TestFirstStart::handOver() {
+    QFETCH(QString, how);
+    QFETCH(QString, version);
+    QFETCH(bool, wizardAgain);
+    QFETCH(bool, notice);
+    m_provider.setVersionText(version);
+    if (how == QLatin1String("skip")) {
+        mOptionen::instance().setUsername(QStringLiteral("neu@beispiel.example"));
+        mOptionen::instance().setWaitingForPassword(true);
+        mOptionen::instance().save();
+    }
+
+    ScriptedPrompter prompter;
+    AppStart start;
+    QSignalSpy shown(&start, &AppStart::mainWindowShown);
+    start.run();
+    QPointer<frmFirstTime> w = wizard();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!start.mainWindow());
+    QVERIFY(!start.splash()->isVisible());
+
+    // The splash is on screen while the main window loads.
+    bool splashDuringLoad = false;
+    QObject::connect(start.splash(), &frmSplash::infoShown, this,
+                     [&] { splashDuringLoad = splashDuringLoad || start.splash()->isVisible(); });
+
+    // In the running program the application would end here.
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+
+    if (how == QLatin1String("cancel")) {
+        w->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
+    } else if (how == QLatin1String("close")) {
+        w->close();
+    } else if (how == QLatin1String("skip")) {
+        w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    } else {
+        w->findChild<QPushButton*>(QStringLiteral("cmdNext"))->click();
+        w->findChild<QLineEdit*>(QStringLiteral("txtOldEmail"))->setText(m_provider.demoEmail());
+        w->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(m_provider.demoPassword());
+        w->findChild<QPushButton*>(QStringLiteral("cmdDoIt"))->click();
+    }
+
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(splashDuringLoad);
+    QVERIFY(start.mainWindow());
+    QVERIFY(start.mainWindow()->isVisible());
+    QVERIFY(!start.splash()->isVisible());
+    QTRY_VERIFY(!w); // the wizard is gone
+    QCOMPARE(lastWindowClosed.size(), 0);
+    QCOMPARE(start.mainWindow()->isUpdateNoticeVisible(), notice);
+    QCOMPARE(prompter.messages().size(), 0);
+
+    mOptionen::resetForTests();
+    QCOMPARE(AppStart::decideFirstStart(), wizardAgain);
+}
+
+void TestFirstStart::noWizardOnceSetUp() {
+    mOptionen::instance().setFirstStartHasRun(true);
+    mOptionen::instance().save();
+    ScriptedPrompter prompter;
+    AppStart start;
+    start.run();
+    QVERIFY(!wizard());
+    QVERIFY(start.mainWindow() && start.mainWindow()->isVisible());
+}
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    TestFirstStart test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_firststart.moc"
