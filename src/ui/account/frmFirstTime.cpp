@@ -28,7 +28,7 @@
 #include <QTimer>
 
 namespace {
-constexpr int kWidth = 560;
+constexpr int kWidth = 600;
 constexpr int kHeight = 640;
 constexpr int kHeaderHeight = 96;
 constexpr int kButtonRowTop = 580;
@@ -272,7 +272,36 @@ void frmFirstTime::buildButtonRow() {
 void frmFirstTime::buildPanels() {
     const QColor face = FieldColour::buttonFace();
 
-    // Back to front: the completion panel, the wait strip, the preface.
+    const int rowTop = kButtonRowTop - kHeaderHeight;
+
+    // Created back to front over the main part: the preface, the wait strip, the completion panel.
+    boxPreface = new QWidget(this);
+    boxPreface->setObjectName(QStringLiteral("boxPreface"));
+    boxPreface->setGeometry(0, kHeaderHeight, kWidth, kHeight - kHeaderHeight);
+    fillBackground(boxPreface, face);
+    m_preface = new WebBrowser(boxPreface);
+    m_preface->setObjectName(QStringLiteral("wBrowser"));
+    m_preface->setGeometry(14, 14, kWidth - 28, rowTop - 28);
+    cmdNext = new QPushButton(QStringLiteral("Weiter >>"), boxPreface);
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext->setGeometry(kWidth - 14 - 140, rowTop, 140, 28);
+    cmdNext->setAutoDefault(false);
+    connect(cmdNext, &QPushButton::clicked, this, &frmFirstTime::onNext);
+
+    boxWait = new QWidget(this);
+    boxWait->setObjectName(QStringLiteral("boxWait"));
+    boxWait->setGeometry(0, kButtonRowTop - 8, kWidth, 44);
+    fillBackground(boxWait, face);
+    auto* waitLine = new QLabel(QStringLiteral("Verbindung zum Internet wird aufgebaut"), boxWait);
+    waitLine->setAlignment(Qt::AlignCenter);
+    waitLine->setGeometry(0, 2, kWidth, 18);
+    aniWait = new QProgressBar(boxWait);
+    aniWait->setObjectName(QStringLiteral("aniWait"));
+    aniWait->setTextVisible(false);
+    aniWait->setRange(0, 1);
+    aniWait->setGeometry(kWidth / 2 - 100, 24, 200, 14);
+    boxWait->hide();
+
     boxCompleteNewCustomer = new QWidget(this);
     boxCompleteNewCustomer->setObjectName(QStringLiteral("boxCompleteNewCustomer"));
     boxCompleteNewCustomer->setGeometry(0, kHeaderHeight, kWidth, kHeight - kHeaderHeight);
@@ -291,18 +320,17 @@ void frmFirstTime::buildPanels() {
     chkRememberPasswordNew = new QCheckBox(QStringLiteral("Kennwort speichern"), boxCompleteNewCustomer);
     chkRememberPasswordNew->setObjectName(QStringLiteral("chkRememberPasswordNew"));
     chkRememberPasswordNew->setGeometry(24, 178, 260, 20);
-    const int rowTop = kButtonRowTop - kHeaderHeight;
     cmdBack = new QPushButton(QStringLiteral("< Zurück"), boxCompleteNewCustomer);
     cmdBack->setObjectName(QStringLiteral("cmdBack"));
     cmdBack->setGeometry(14, rowTop, 90, 28);
     cmdCancel =
         new QPushButton(QStringLiteral("Ohne Überprüfung direkt zum Programm"), boxCompleteNewCustomer);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(110, rowTop, 208, 28);
+    cmdCancel->setGeometry(kWidth - 14 - 280, rowTop, 280, 28);
     cmdCompleteNewCustomer = new QPushButton(QStringLiteral("Kennwort überprüfen und Konto freischalten >"),
                                              boxCompleteNewCustomer);
     cmdCompleteNewCustomer->setObjectName(QStringLiteral("cmdCompleteNewCustomer"));
-    cmdCompleteNewCustomer->setGeometry(324, rowTop, kWidth - 324 - 14, 28);
+    cmdCompleteNewCustomer->setGeometry(24, 208, 340, 28);
     cmdCompleteNewCustomer->setEnabled(false);
     for (QPushButton* b : {cmdBack, cmdCancel, cmdCompleteNewCustomer})
         b->setAutoDefault(false);
@@ -312,33 +340,6 @@ void frmFirstTime::buildPanels() {
     connect(cmdCancel, &QPushButton::clicked, this, &frmFirstTime::onSkipCheck);
     connect(cmdCompleteNewCustomer, &QPushButton::clicked, this, &frmFirstTime::completeNewCustomer);
     boxCompleteNewCustomer->hide();
-
-    boxWait = new QWidget(this);
-    boxWait->setObjectName(QStringLiteral("boxWait"));
-    boxWait->setGeometry(0, kButtonRowTop - 8, kWidth, 44);
-    fillBackground(boxWait, face);
-    auto* waitLine = new QLabel(QStringLiteral("Verbindung zum Internet wird aufgebaut"), boxWait);
-    waitLine->setAlignment(Qt::AlignCenter);
-    waitLine->setGeometry(0, 2, kWidth, 18);
-    aniWait = new QProgressBar(boxWait);
-    aniWait->setObjectName(QStringLiteral("aniWait"));
-    aniWait->setTextVisible(false);
-    aniWait->setRange(0, 1);
-    aniWait->setGeometry(kWidth / 2 - 100, 24, 200, 14);
-    boxWait->hide();
-
-    boxPreface = new QWidget(this);
-    boxPreface->setObjectName(QStringLiteral("boxPreface"));
-    boxPreface->setGeometry(0, kHeaderHeight, kWidth, kHeight - kHeaderHeight);
-    fillBackground(boxPreface, face);
-    m_preface = new WebBrowser(boxPreface);
-    m_preface->setObjectName(QStringLiteral("wBrowser"));
-    m_preface->setGeometry(14, 14, kWidth - 28, rowTop - 28);
-    cmdNext = new QPushButton(QStringLiteral("Weiter >>"), boxPreface);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdNext->setGeometry(kWidth - 14 - 140, rowTop, 140, 28);
-    cmdNext->setAutoDefault(false);
-    connect(cmdNext, &QPushButton::clicked, this, &frmFirstTime::onNext);
 }
 
 void frmFirstTime::applyMode() {
@@ -387,8 +388,6 @@ void frmFirstTime::showCompletionPanel(bool applicationJustAccepted) {
     // Coming back at a later start there is no main part to go back to.
     cmdBack->setVisible(applicationJustAccepted);
     boxCompleteNewCustomer->show();
-    boxCompleteNewCustomer->raise();
-    boxWait->raise();
 }
 
 void frmFirstTime::onNext() {
@@ -548,7 +547,6 @@ void frmFirstTime::onSkipCheck() {
 
 void frmFirstTime::startBusy() {
     boxWait->show();
-    boxWait->raise();
     aniWait->setRange(0, 0);
     // One paint, so the strip is on screen before the window goes grey.
     repaint();

@@ -185,6 +185,7 @@ void TestFirstTime::opensOnPreface() {
 
 void TestFirstTime::nextRevealsMainPart() {
     auto w = openWizard();
+    QVERIFY(box(w.get(), "boxPreface")->isAncestorOf(w->childAt(w->width() / 2, w->height() / 2)));
     button(w.get(), "cmdNext")->click();
     QVERIFY(!box(w.get(), "boxPreface")->isVisible());
     QVERIFY(field(w.get(), "txtOldEmail")->isVisible());
@@ -588,6 +589,9 @@ void TestFirstTime::reopensOnCompletionPanel() {
     mOptionen::instance().save();
     auto w = openWizard();
     QVERIFY(box(w.get(), "boxCompleteNewCustomer")->isVisible());
+    // In front of the preface and the main part.
+    QVERIFY(
+        box(w.get(), "boxCompleteNewCustomer")->isAncestorOf(w->childAt(w->width() / 2, w->height() / 2)));
     QVERIFY(!button(w.get(), "cmdBack")->isVisible());
     QCOMPARE(
         child<QLabel>(w.get(), "lblEmailIsReady")->text(),
