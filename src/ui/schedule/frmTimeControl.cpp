@@ -6,9 +6,9 @@
 #include "ui/settings/frmOptionen.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -599,11 +599,6 @@ void frmTimeControl::onCancel() {
 
 void frmTimeControl::reject() {
     onCancel();
-}
-
-void frmTimeControl::closeEvent(QCloseEvent* event) {
-    m_cancelled = true;
-    QDialog::closeEvent(event);
 }
 
 void frmTimeControl::onEditJobs() {

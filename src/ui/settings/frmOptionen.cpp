@@ -115,7 +115,8 @@ frmOptionen* frmOptionen::openWindow() {
 }
 
 void frmOptionen::open(QWidget* owner, const QString& page, bool modal) {
-    if (frmOptionen* existing = openWindow()) {
+    frmOptionen* existing = openWindow();
+    if (existing && existing->isVisible()) {
         // Already open (without modality, from the options bar): bring that one forward on the
         // asked page rather than opening a second window over the same options. Asked for
         // modally, it becomes modal itself, so no other modal window can leave it blocked.
@@ -149,6 +150,13 @@ void frmOptionen::open(QWidget* owner, const QString& page, bool modal) {
     dialog->selectPage(page);
     Prompter::instance().execDialog(dialog);
     delete dialog;
+}
+
+void frmOptionen::done(int result) {
+    QDialog::done(result);
+    // A window opened without modality is gone once closed: the next opening starts afresh.
+    if (!m_modal && testAttribute(Qt::WA_DeleteOnClose))
+        deleteLater();
 }
 
 void frmOptionen::showSettings(QWidget* owner) {

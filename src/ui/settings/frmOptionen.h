@@ -51,6 +51,8 @@ public:
     QString shopAddress() const;
     QString jobListAddress() const;
 
+    void done(int result) override;
+
 signals:
     // After every save; the main window refreshes its options bar from it.
     void optionsSaved();

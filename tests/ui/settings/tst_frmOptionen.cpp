@@ -400,6 +400,18 @@ private slots:
         first->close();
         QTRY_VERIFY(first.isNull());
         QVERIFY(!frmOptionen::openWindow());
+
+        // Closed with "Abbrechen", the window without modality is gone; the next opening is new.
+        frmOptionen::showOptionen(&owner);
+        QPointer<frmOptionen> second = frmOptionen::openWindow();
+        QVERIFY(second);
+        child<QLineEdit>(second.data(), "txtEmail")->setText(QStringLiteral("unsaved@example.org"));
+        click(second.data(), "cmdCancel");
+        QTRY_VERIFY(second.isNull());
+        frmOptionen::showOptionen(&owner);
+        QVERIFY(frmOptionen::openWindow());
+        QCOMPARE(child<QLineEdit>(frmOptionen::openWindow(), "txtEmail")->text(), QString());
+        frmOptionen::openWindow()->close();
     }
 };
 
