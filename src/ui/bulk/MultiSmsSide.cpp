@@ -27,6 +27,7 @@ struct RunGuard {
 
 MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {}
 
+// Runs while the main window is being destroyed: its own state must not be touched here.
 MultiSmsSide::~MultiSmsSide() {
     delete m_log.data();
     delete m_window.data();

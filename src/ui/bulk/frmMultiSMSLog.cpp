@@ -26,6 +26,9 @@ frmMultiSMSLog::frmMultiSMSLog(QWidget* parent)
     setWindowTitle(BulkRun::kProgressCaption);
     setModal(false);
     buildUi();
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &frmMultiSMSLog::refreshNow);
 }
 
 void frmMultiSMSLog::buildUi() {
@@ -65,13 +68,18 @@ void frmMultiSMSLog::buildUi() {
 
 void frmMultiSMSLog::startRun(int entryCount) {
     m_running = true;
+    m_refresh.stop();
+    m_pending.clear();
+    m_pendingLines = 0;
     cmdClose->setText(BulkRun::kCancelButton);
     txtLog->clear();
     m_cancelSend = false;
+    m_status.clear();
     lblSend->clear();
     pBar->setMinimum(0);
     pBar->setMaximum(entryCount + 3);
-    pBar->setValue(pBar->minimum());
+    m_progress = pBar->minimum();
+    pBar->setValue(m_progress);
     if (!isVisible()) {
         if (QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
@@ -82,20 +90,55 @@ void frmMultiSMSLog::startRun(int entryCount) {
 }
 
 void frmMultiSMSLog::setProgress(int value) {
-    pBar->setValue(qBound(pBar->minimum(), value, pBar->maximum()));
+    m_progress = qBound(pBar->minimum(), value, pBar->maximum());
+    scheduleRefresh();
 }
 
 void frmMultiSMSLog::setStatus(const QString& text) {
-    lblSend->setText(text);
+    m_status = text;
+    scheduleRefresh();
     emit statusChanged(text);
 }
 
 void frmMultiSMSLog::finishRun() {
-    pBar->setValue(pBar->maximum());
+    m_progress = pBar->maximum();
     cmdClose->setText(BulkRun::kCloseButton);
     setStatus(BulkRun::kFinished);
+    refreshNow();
     mAni2::stopAnimation(ani);
     m_running = false;
+}
+
+void frmMultiSMSLog::scheduleRefresh() {
+    if (!m_refresh.isActive())
+        m_refresh.start();
+}
+
+void frmMultiSMSLog::refreshNow() {
+    m_refresh.stop();
+    if (lblSend->text() != m_status)
+        lblSend->setText(m_status);
+    pBar->setValue(m_progress);
+    if (m_pending.isEmpty())
+        return;
+    // One insertion at the document's start for all waiting lines: it touches only the new
+    // blocks, however long the log already is.
+    QString plain = pendingText();
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_pending.clear();
+    m_pendingLines = 0;
+    QTextCursor cursor(txtLog->document());
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(plain);
+    txtLog->verticalScrollBar()->setValue(0);
+}
+
+// The waiting texts as they will stand at the top: the newest first.
+QString frmMultiSMSLog::pendingText() const {
+    QString text;
+    for (auto it = m_pending.crbegin(); it != m_pending.crend(); ++it)
+        text += *it;
+    return text;
 }
 
 void frmMultiSMSLog::prependMessage(const QString& message) {
@@ -103,24 +146,20 @@ void frmMultiSMSLog::prependMessage(const QString& message) {
 }
 
 void frmMultiSMSLog::prependText(const QString& text) {
-    // Inserting at the document's start touches only the new block, however long the log is.
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QTextCursor cursor(txtLog->document());
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(plain);
-    txtLog->verticalScrollBar()->setValue(0);
+    m_pending.append(text);
+    m_pendingLines += int(text.count(QLatin1Char('\n')));
+    scheduleRefresh();
 }
 
 QString frmMultiSMSLog::logText() const {
     QString text = txtLog->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return text;
+    return pendingText() + text;
 }
 
 int frmMultiSMSLog::logLineCount() const {
     const int blocks = txtLog->document()->blockCount();
-    return txtLog->document()->isEmpty() ? 0 : blocks - 1;
+    return m_pendingLines + (txtLog->document()->isEmpty() ? 0 : blocks - 1);
 }
 
 void frmMultiSMSLog::onCloseClicked() {

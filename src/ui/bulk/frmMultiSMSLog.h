@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <QTimer>
 
 class QLabel;
 class QPlainTextEdit;
@@ -26,6 +28,10 @@ public:
     bool cancelSend() const { return m_cancelSend; }
     void setCancelSend(bool cancel) { m_cancelSend = cancel; }
 
+    // Lines and figures reach the screen at most every this many ms, so a fast run spends
+    // its time sending rather than painting.
+    static constexpr int kRefreshMs = 100;
+
     // Puts one line at the top of the log: "dd.MM.yyyy hh:mm:ss - message" CR LF.
     void prependMessage(const QString& message);
     // Puts text as it is in front of the log's content.
@@ -33,6 +39,8 @@ public:
     // The log as the user reads it, every line ending in CR LF.
     QString logText() const;
     int logLineCount() const;
+    // Shows waiting lines, status and progress at once instead of at the next refresh.
+    void refreshNow();
 
 signals:
     void cancelRequested();
@@ -45,6 +53,8 @@ protected:
 private:
     void onCloseClicked();
     void buildUi();
+    void scheduleRefresh();
+    QString pendingText() const;
 
     QLabel* ani = nullptr;
     QProgressBar* pBar = nullptr;
@@ -54,4 +64,10 @@ private:
     QPushButton* cmdClose = nullptr;
     bool m_cancelSend = false;
     bool m_running = false;
+    // Not yet shown: texts for the top of the log (oldest first), status and progress.
+    QStringList m_pending;
+    int m_pendingLines = 0;
+    QString m_status;
+    int m_progress = 0;
+    QTimer m_refresh;
 };

@@ -145,6 +145,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 }
 
 frmMain::~frmMain() {
+    // The bulk side undocks its window from this one, so it must go while the dock list lives.
+    m_bulk.reset();
     delete m_tip;
     m_tip = nullptr;
 }
