@@ -14,6 +14,7 @@
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebPage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 #include <memory>
 
@@ -72,6 +74,7 @@ private slots:
 
     void groupLinkLoadsGroup_data();
     void groupLinkLoadsGroup();
+    void openedFromBulkWindow();
     void closeLinkCloses();
     void unreachableGroupKeepsList();
     void askedPasswordOpensPage();
@@ -156,9 +159,19 @@ void TestWebGroup::groupLinkLoadsGroup_data() {
 void TestWebGroup::groupLinkLoadsGroup() {
     QFETCH(QString, spelling);
     QVERIFY(openWindow());
+    const int fullHeight = m_window->height();
+    // A slow download, so the notice can be seen while it runs.
+    QVERIFY(m_provider.setFault("WebGroupDir", "delay:800", 1));
+    bool noticeSeen = false;
+    QTimer::singleShot(400, this, [&] {
+        noticeSeen = m_window->findChild<QLabel*>("lblLoading")->isVisible() &&
+                     !m_window->browser()->isVisible() && m_window->height() < fullHeight &&
+                     mAni2::isPlaying(m_window->findChild<QLabel*>("ani"));
+    });
     QSignalSpy finished(m_window.get(), &QDialog::finished);
     click(QStringLiteral("a[href=\"%1%2\"]").arg(spelling, m_groupFile));
     QVERIFY(finished.wait(15000));
+    QVERIFY(noticeSeen);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
     QVERIFY(m_window->groupLoaded());
     QCOMPARE(rowsOf(*m_bulk), QStringList({"Anna Beispiel|00491701234567|Montag|",
@@ -171,6 +184,36 @@ void TestWebGroup::groupLinkLoadsGroup() {
     const QList<QByteArray> targets = m_provider.receivedTargets("WebGroupDir");
     QVERIFY(!targets.isEmpty());
     QCOMPARE(targets.last(), QByteArray("/sms/gruppenv2/") + m_groupFile.toLatin1());
+}
+
+void TestWebGroup::openedFromBulkWindow() {
+    m_bulk->show();
+    QSignalSpy sizes(m_bulk.get(), &frmMultiSMS::maxSizesChanged);
+    int result = -1;
+    m_prompter->queueDialog([&](QDialog* dialog) {
+        QSignalSpy complete(qobject_cast<frmOpenWebGroup*>(dialog)->browser(), &WebBrowser::documentComplete);
+        dialog->show();
+        if (!complete.wait(30000))
+            return int(QDialog::Rejected);
+        QWebEnginePage* page = qobject_cast<frmOpenWebGroup*>(dialog)->browser()->page();
+        QWebEngineView* view = qobject_cast<frmOpenWebGroup*>(dialog)->browser()->view();
+        QPoint at;
+        if (!QTest::qWaitFor(
+                [&] { return !(at = centreOf(page, "a[href$=\"" + m_groupFile + "\"]")).isNull(); }, 5000))
+            return int(QDialog::Rejected);
+        QSignalSpy finished(dialog, &QDialog::finished);
+        QTest::mouseClick(renderWidget(view), Qt::LeftButton, {}, at);
+        result = finished.wait(15000) ? dialog->result() : -2;
+        return result;
+    });
+    m_bulk->toolAction("openWeb")->trigger();
+    QCOMPARE(m_prompter->records().first().kind, QString("dialog"));
+    QCOMPARE(m_prompter->records().first().title, QString("Gruppe öffnen"));
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(m_bulk->entryCount(), 3);
+    QVERIFY(!sizes.isEmpty());
+    // The file name stays, so a later "save" writes the group to the file named there.
+    QCOMPARE(m_bulk->fileName(), QString());
 }
 
 void TestWebGroup::closeLinkCloses() {
