@@ -62,6 +62,7 @@ private slots:
     void secondRunRefusedWhileRunning();
     void senderQuestionPerRequest();
     void scheduledRunCarriesJob();
+    void bulkWindowFollowsBulkMode();
 
 private:
     void startMain(const QList<Entry>& entries, const QString& text);
@@ -280,6 +281,29 @@ void TestBulkRun::scheduledRunCarriesJob() {
         QCOMPARE(f.value("cronjobstring"), QByteArray("0%208%20*%20*%201"));
         QCOMPARE(f.value("enddate"), QByteArray("2030-12-31%2023:59:00"));
     }
+}
+
+void TestBulkRun::bulkWindowFollowsBulkMode() {
+    startMain({{"A", "0049170111", "", ""}}, "Hallo");
+    frmMultiSMS* window = side()->multiSms();
+    QCOMPARE(window->windowTitle(), QString("MultiSMS"));
+    QTRY_COMPARE(window->frameGeometry().left(), m_main->frameGeometry().right() + 1);
+    QCOMPARE(window->frameGeometry().top(), m_main->frameGeometry().top());
+
+    // Leaving bulk mode hides the window and keeps the list.
+    m_main->disableMultiSMS();
+    QVERIFY(!window->isVisible());
+    m_main->enterMultiSMS();
+    QCOMPARE(side()->multiSms(), window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->entryCount(), 1);
+
+    // Closing the window leaves bulk mode; the list starts afresh.
+    window->close();
+    QVERIFY(!m_main->isMultiSmsMode());
+    QVERIFY(!window->isVisible());
+    m_main->enterMultiSMS();
+    QCOMPARE(side()->entryCount(), 0);
 }
 
 QTEST_MAIN(TestBulkRun)

@@ -5,6 +5,7 @@
 #include "core/Branding.h"
 #include "core/Cp1252.h"
 #include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/mAni2.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -76,6 +78,8 @@ private slots:
     void saveNewFile();
     void saveFailureKeepsOldFile();
     void closeLeavesBulkModeAndEmptiesList();
+    void animationClips_data();
+    void animationClips();
 
 private:
     void fill(const QList<Row>& rows);
@@ -420,6 +424,34 @@ void TestFrmMultiSMS::closeLeavesBulkModeAndEmptiesList() {
     QCOMPARE(closed.count(), 1);
     QCOMPARE(m_window->entryCount(), 0);
     QCOMPARE(field("txtAnzahl")->text(), QString("0"));
+}
+
+void TestFrmMultiSMS::animationClips_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("exists");
+    for (int id = 101; id <= 104; ++id)
+        QTest::addRow("clip %d", id) << id << true;
+    QTest::newRow("no such clip") << 105 << false;
+}
+
+void TestFrmMultiSMS::animationClips() {
+    QFETCH(int, id);
+    QFETCH(bool, exists);
+    QLabel ani;
+    mAni2::startAnimation(&ani, id);
+    QCOMPARE(mAni2::isPlaying(&ani), exists);
+    if (exists) {
+        QMovie* movie = ani.movie();
+        QVERIFY(movie->isValid());
+        QVERIFY(movie->frameCount() > 1);
+        QCOMPARE(movie->loopCount(), -1); // for ever
+        const int first = movie->currentFrameNumber();
+        QTRY_VERIFY(movie->currentFrameNumber() != first);
+    }
+    mAni2::stopAnimation(&ani);
+    QVERIFY(!mAni2::isPlaying(&ani));
+    QVERIFY(!ani.movie());
+    mAni2::stopAnimation(&ani); // twice does no harm
 }
 
 QTEST_MAIN(TestFrmMultiSMS)
