@@ -185,6 +185,27 @@ private slots:
         QCOMPARE(provider().receivedBodies(QStringLiteral("CronSMS")).size(), 1);
     }
 
+    void settingsSaveFollowsInOptionsBar() {
+        auto* cost = m_main->findChild<QLineEdit*>(QStringLiteral("txtKostenProSMS"));
+        QVERIFY(cost);
+        QCOMPARE(cost->text(), QStringLiteral("10"));
+        m_prompter->queueDialog([](QDialog* d) -> int {
+            if (static_cast<frmOptionen*>(d)->currentPage() != QStringLiteral("1"))
+                return -1;
+            static_cast<frmOptionen*>(d)->selectPage(QStringLiteral("2"));
+            clickButton(d, "cbVarAbsender");
+            d->findChild<QLineEdit*>(QStringLiteral("txtAbsender"))->setText(QStringLiteral("Praxis"));
+            clickButton(d, "cmdSave");
+            return d->result();
+        });
+        auto* options = m_main->findChild<ToolbarButton*>(QStringLiteral("tbOptions"));
+        QVERIFY(options);
+        QTest::mouseClick(options, Qt::LeftButton);
+        QCOMPARE(m_prompter->records().first().text, QStringLiteral("frmOptionen"));
+        QCOMPARE(cost->text(), QStringLiteral("14"));
+        QVERIFY(mOptionen::instance().isAbsenderkennung());
+    }
+
     void oneOffBulkSend() {
         const int jobsBefore = provider().jobs(provider().demoEmail()).size();
         m_main->enterMultiSMS();
