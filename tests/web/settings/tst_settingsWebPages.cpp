@@ -148,6 +148,32 @@ private slots:
         frmOptionen::showOptionTerminversand(&owner);
         QVERIFY(checked);
     }
+
+    void withoutStoredPasswordThePromptAsks() {
+        mOptionen::instance().setKennwort(QString());
+        // The password prompt comes first and is cancelled; the page still loads, with an empty password.
+        m_prompter->queueDialog(
+            [](QDialog* login) { return login->objectName() == QStringLiteral("frmLogin") ? 0 : -1; });
+        bool checked = false;
+        m_prompter->queueDialog([&](QDialog* dialog) {
+            dialog->show();
+            [&] {
+                auto* page = child<SettingsWebPage>(dialog, "boxTerminversand");
+                QTRY_VERIFY_WITH_TIMEOUT(page->isBrowserInView(), 30000);
+                const QList<QByteArray> targets = m_provider.receivedTargets(QStringLiteral("EditCronSMS"));
+                QVERIFY(!targets.isEmpty());
+                QVERIFY2(targets.last().contains("&kennwort=&backcolor="), targets.last().constData());
+                checked = true;
+            }();
+            dialog->reject();
+            return dialog->result();
+        });
+        QWidget owner;
+        frmOptionen::showOptionTerminversand(&owner);
+        mOptionen::instance().setKennwort(m_password);
+        QVERIFY(checked);
+        QCOMPARE(m_prompter->records().first().text, QStringLiteral("frmLogin"));
+    }
 };
 
 int main(int argc, char** argv) {
