@@ -69,8 +69,17 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     web->setGeometry(rect());
     connect(web, &WebBrowser::beforeNavigate, this, &frmPhonebook::onBeforeNavigate);
 
-    const QString address = pageAddress(mainWindow);
-    web->navigate(address);
+    m_address = pageAddress(mainWindow);
+}
+
+// The page is opened when the window first shows: the engine holds back a page that
+// starts loading in a window not yet on screen.
+void frmPhonebook::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_opened)
+        return;
+    m_opened = true;
+    web->navigate(m_address);
     installRawLinkScript(web->page());
 }
 

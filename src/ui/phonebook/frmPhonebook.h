@@ -24,6 +24,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onBeforeNavigate(const QString& url, bool* cancel);
@@ -32,4 +33,6 @@ private:
 
     QPointer<frmMain> m_main;
     WebBrowser* web = nullptr;
+    QString m_address;
+    bool m_opened = false;
 };

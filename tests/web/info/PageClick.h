@@ -3,14 +3,34 @@
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebPage.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPoint>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 
 // Clicks on a loaded provider page the way a user does: the mouse at the element's centre.
 namespace PageClick {
+
+// Waits in a real event loop: QTest's waits sleep between rounds, which starves the web
+// engine's message pump and makes every page step take many times longer.
+inline bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!predicate()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
 
 inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
     QVariant result;
@@ -19,7 +39,7 @@ inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
         result = v;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    if (!waitUntil([&] { return done; }, 5000))
         return {};
     return result;
 }
@@ -71,6 +91,22 @@ inline bool clickLink(WebBrowser* browser, const QString& text) {
         browser, centreOfElement(browser, QStringLiteral("Array.from(document.links).find(function(a){return "
                                                          "a.textContent===%1;})")
                                               .arg(jsString(text))));
+}
+
+// A view that has just come on screen may not take input before its first frame is up, so
+// the click is repeated until its effect shows (or the tries run out).
+inline bool clickUntil(WebBrowser* browser, const QString& selector, const std::function<bool()>& effect,
+                       int tries = 5) {
+    QPointer<WebBrowser> alive(browser);
+    for (int i = 0; i < tries; ++i) {
+        if (!alive)
+            return effect();
+        if (!click(browser, selector))
+            return false;
+        if (waitUntil(effect, 2000))
+            return true;
+    }
+    return false;
 }
 
 } // namespace PageClick

@@ -119,7 +119,7 @@ void TestNews::numberRules() {
     QCOMPARE(int(mOptionen::instance().InfoVersion()), storedAfter);
 
     if (shown) {
-        QTRY_VERIFY_WITH_TIMEOUT(news && news->isVisible(), 15000);
+        QVERIFY(PageClick::waitUntil([&] { return news && news->isVisible(); }));
         QCOMPARE(news->browser()->currentUrl(), mUrls::instance().News());
     } else if (closed) {
         QTRY_VERIFY(!news);
@@ -155,12 +155,12 @@ void TestNews::closeLinkGivesFocusBack() {
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QPointer<frmNews> news = new frmNews(&main);
     QCOMPARE(news->checkForInfo(), frmNews::Outcome::ShowNew);
-    QTRY_VERIFY_WITH_TIMEOUT(news && news->isVisible(), 15000);
+    QVERIFY(PageClick::waitUntil([&] { return news && news->isVisible(); }));
     QVERIFY(QTest::qWaitForWindowExposed(news.data()));
-    QTRY_VERIFY_WITH_TIMEOUT(news->isActiveWindow(), 5000);
-    QVERIFY(PageClick::click(news->browser(), QStringLiteral("a[href='close://']")));
-    QTRY_VERIFY_WITH_TIMEOUT(!news, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(main.isActiveWindow(), 5000);
+    QVERIFY(PageClick::waitUntil([&] { return news->isActiveWindow(); }, 5000));
+    QVERIFY(
+        PageClick::clickUntil(news->browser(), QStringLiteral("a[href='close://']"), [&] { return !news; }));
+    QVERIFY(PageClick::waitUntil([&] { return main.isActiveWindow(); }, 5000));
 }
 
 int main(int argc, char* argv[]) {

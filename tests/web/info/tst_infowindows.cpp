@@ -47,7 +47,7 @@ void TestInfoWindows::helpShowsOnlineHelp() {
     help->show();
     QCOMPARE(help->windowTitle(), QStringLiteral("Velmora Hilfe"));
     QCOMPARE(help->size(), QSize(808, 583));
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    QVERIFY(PageClick::waitUntil([&] { return !loaded.isEmpty(); }));
     QCOMPARE(loaded.first().first().toString(), mUrls::instance().Helppage());
     QCOMPARE(PageClick::evalJs(browser->page(), QStringLiteral("document.title")).toString(),
              QStringLiteral("Online Hilfe"));
@@ -103,7 +103,7 @@ void TestInfoWindows::connectionWindowPage() {
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdRetry"))->text(),
              QStringLiteral("Erneut versuchen"));
     QCOMPARE(window.findChild<QPushButton*>(QStringLiteral("cmdExit"))->text(), QStringLiteral("Beenden"));
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    QVERIFY(PageClick::waitUntil([&] { return !loaded.isEmpty(); }));
     QCOMPARE(loaded.first().first().toString(), WebBrowser::builtinPage(QStringLiteral("NOINTERNET.HTML")));
     QCOMPARE(PageClick::evalJs(web->page(), QStringLiteral("document.title")).toString(),
              QStringLiteral("Kein Internet"));

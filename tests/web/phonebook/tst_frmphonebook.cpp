@@ -116,7 +116,7 @@ frmPhonebook* TestPhonebook::openPhonebook() {
         }
         return false;
     };
-    if (!QTest::qWaitForWindowExposed(phonebook) || !QTest::qWaitFor(pageLoaded, 15000))
+    if (!QTest::qWaitForWindowExposed(phonebook) || !PageClick::waitUntil(pageLoaded))
         return nullptr;
     // Logged in: the contacts are listed.
     if (PageClick::evalJs(phonebook->browser()->page(),
@@ -230,7 +230,7 @@ void TestPhonebook::pick() {
     QVERIFY(phonebook);
     box("chkPrivat")->setChecked(true);
     QVERIFY(PageClick::clickLink(phonebook->browser(), name));
-    QTRY_VERIFY_WITH_TIMEOUT(!phonebook, 10000);
+    QVERIFY(PageClick::waitUntil([&] { return !phonebook; }));
 
     QCOMPARE(m_main->recipientName(), name);
     QCOMPARE(m_main->chosenPrefixKey(), prefixKey);
@@ -256,7 +256,7 @@ void TestPhonebook::publicBoxUncheckedByPick() {
     QPointer<frmPhonebook> phonebook = openPhonebook();
     QVERIFY(phonebook);
     QVERIFY(PageClick::clickLink(phonebook->browser(), QStringLiteral("Anna Beispiel")));
-    QTRY_VERIFY_WITH_TIMEOUT(!phonebook, 10000);
+    QVERIFY(PageClick::waitUntil([&] { return !phonebook; }));
     // Unchecking "öffentlich" gives "privat" back, as the two boxes are coupled.
     QVERIFY(!box("chkPublic")->isChecked());
     QVERIFY(box("chkPrivat")->isEnabled());
@@ -273,7 +273,8 @@ void TestPhonebook::malformedLink() {
         QStringLiteral("var a=document.createElement('a');a.id='kaputt';a.href='telefon://Anna';"
                        "a.textContent='kaputt';document.body.prepend(a);true"));
     QVERIFY(PageClick::click(phonebook->browser(), QStringLiteral("#kaputt")));
-    QTRY_COMPARE_WITH_TIMEOUT(prompter.messages().size(), 1, 10000);
+    QVERIFY(PageClick::waitUntil([&] { return !prompter.messages().isEmpty(); }));
+    QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Critical);
     QCOMPARE(prompter.messages().first().title, QStringLiteral("Velmora"));
     QCOMPARE(prompter.messages().first().text,
@@ -290,7 +291,7 @@ void TestPhonebook::closeLink() {
     QPointer<frmPhonebook> phonebook = openPhonebook();
     QVERIFY(phonebook);
     QVERIFY(PageClick::click(phonebook->browser(), QStringLiteral("a[href='close://']")));
-    QTRY_VERIFY_WITH_TIMEOUT(!phonebook, 10000);
+    QVERIFY(PageClick::waitUntil([&] { return !phonebook; }));
     QVERIFY(!m_main->isPhonebookOpen());
     QTRY_COMPARE(QApplication::focusWidget(), m_main->findChild<QWidget*>(QStringLiteral("txtSMS")));
 }
