@@ -72,8 +72,7 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     m_address = pageAddress(mainWindow);
 }
 
-// The page is opened when the window first shows: the engine holds back a page that
-// starts loading in a window not yet on screen.
+// The page opens when the window first shows, after the main window has placed it.
 void frmPhonebook::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_opened)
