@@ -47,7 +47,8 @@ void frmMultiSMSLog::buildUi() {
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtLog->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Lines are only ever put in front; an undo record of each would grow without bound.
     txtLog->setUndoRedoEnabled(false);
     cmdClose = new QPushButton(BulkRun::kCancelButton, this);
