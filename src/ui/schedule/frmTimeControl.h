@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <optional>
 

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kWidth = 620;
+constexpr int kWidth = 680;
 constexpr int kHeight = 540;
 constexpr int kHeaderHeight = 70;
 constexpr int kStripHeight = 84;
@@ -405,8 +405,8 @@ void frmOptionen::buildPageButtons() {
         b->setPicture(picture(QString::fromLatin1(d.icon), 32));
         b->setPictureHover(picture(QString::fromLatin1(d.icon), 32));
         b->setThemedBackColor(Qt::white);
-        b->setGeometry(x, 4, 98, kStripHeight - 8);
-        x += 100;
+        b->setGeometry(x, 4, 108, kStripHeight - 8);
+        x += 110;
         const QString number = d.number;
         connect(b, &TreeButton::Click, this, [this, number] { selectPage(number); });
         m_pageButtons.append({b, d.number, d.panel});
