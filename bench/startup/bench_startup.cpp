@@ -69,6 +69,7 @@ int child(int argc, char** argv, int pauseMs, const QString& programDir, const Q
     ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, settings);
     frmSplash::setPauseMs(pauseMs);
 
+    std::printf("STEP %lld application ready\n", static_cast<long long>(sinceMain.elapsed()));
     AppStart start;
     QObject::connect(&start, &AppStart::mainWindowShown, [&](frmMain* w) {
         // Shown means painted once on the screen.
@@ -85,6 +86,24 @@ int child(int argc, char** argv, int pauseMs, const QString& programDir, const Q
             QCoreApplication::quit();
         });
     });
+    // Each load step as the splash announces it, for the profile of one run.
+    struct StepWatch : QObject {
+        QElapsedTimer* clock = nullptr;
+        QObject* watched = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmSplash") && o != watched) {
+                watched = o;
+                QObject::connect(static_cast<frmSplash*>(o), &frmSplash::infoShown, o,
+                                 [this](const QString& t) {
+                                     std::printf("STEP %lld %s\n", static_cast<long long>(clock->elapsed()),
+                                                 qPrintable(t));
+                                 });
+            }
+            return false;
+        }
+    } watch;
+    watch.clock = &sinceMain;
+    app.installEventFilter(&watch);
     start.run();
     return app.exec();
 }
@@ -115,6 +134,9 @@ Run runChild(const QString& self, int pauseMs, const QString& programDir, const 
     }
     p.waitForFinished(10000);
     for (const QByteArray& line : out.split('\n')) {
+        if ((line.startsWith("STEP ") || line.startsWith("SHOWN ")) &&
+            qEnvironmentVariableIsSet("BENCH_STEPS"))
+            std::printf("    %s\n", line.constData());
         const QList<QByteArray> f = line.split(' ');
         if (f.first() == "IDLE" && f.size() >= 3) {
             r.rssKiB = f.at(1).toLongLong();

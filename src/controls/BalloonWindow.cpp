@@ -8,7 +8,8 @@
 #include <QToolTip>
 
 namespace {
-constexpr int kTail = 12;
+constexpr int kTail = 14;
+constexpr int kTailWidth = 18;
 constexpr int kPad = 8;
 constexpr int kRadius = 7;
 constexpr int kIcon = 16;
@@ -94,14 +95,14 @@ QPainterPath BalloonWindow::shape() const {
     path.addRoundedRect(body, kRadius, kRadius);
     QPainterPath tail;
     if (m_tailOnTop) {
-        tail.moveTo(m_tailX, top + 1);
+        tail.moveTo(m_tailX, top + 2);
         tail.lineTo(m_tailX, 0.5);
-        tail.lineTo(m_tailX + kTail, top + 1);
+        tail.lineTo(m_tailX + kTailWidth, top + 2);
     } else {
         const qreal b = height() - bottomCut - 1;
-        tail.moveTo(m_tailX, b);
+        tail.moveTo(m_tailX, b - 1);
         tail.lineTo(m_tailX, height() - 0.5);
-        tail.lineTo(m_tailX + kTail, b);
+        tail.lineTo(m_tailX + kTailWidth, b - 1);
     }
     tail.closeSubpath();
     return path.united(tail);
@@ -116,7 +117,7 @@ void BalloonWindow::showAt(const QPoint& anchor, bool centredBelow) {
     m_tailOnTop = true;
     if (centredBelow) {
         topLeft = QPoint(anchor.x() - w / 2, anchor.y());
-        m_tailX = w / 2 - kTail / 2;
+        m_tailX = w / 2 - kTailWidth / 2;
     } else {
         // Beside the pointer, tail pointing back at it.
         topLeft = QPoint(anchor.x() - 14, anchor.y() + (m_balloon ? 4 : 20));
@@ -129,7 +130,7 @@ void BalloonWindow::showAt(const QPoint& anchor, bool centredBelow) {
             m_tailOnTop = false;
         }
         const int x = qBound(avail.left(), topLeft.x(), qMax(avail.left(), avail.right() - w));
-        m_tailX = qBound(kRadius, m_tailX + topLeft.x() - x, qMax(kRadius, w - kRadius - kTail));
+        m_tailX = qBound(kRadius, m_tailX + topLeft.x() - x, qMax(kRadius, w - kRadius - kTailWidth));
         topLeft.setX(x);
     }
     move(topLeft);

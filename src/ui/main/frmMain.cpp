@@ -142,10 +142,15 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     buildUi();
     applyPictures();
     wireUi();
+    fitHeight();
 }
 
 frmMain::~frmMain() {
-    // The bulk side undocks its window from this one, so it must go while the dock list lives.
+    // Side windows of other modules may go down with this window; none of them may call
+    // back into it while its members are being destroyed.
+    for (QWidget* w : m_docked.keys())
+        disconnect(w, nullptr, this, nullptr);
+    m_docked.clear();
     m_bulk.reset();
     delete m_tip;
     m_tip = nullptr;
@@ -173,9 +178,6 @@ void frmMain::buildUi() {
     body->addWidget(buildCounters());
     outer->addWidget(m_surface);
     outer->addWidget(buildFooter());
-
-    setFixedWidth(430);
-    setFixedHeight(sizeHint().height());
 }
 
 QWidget* frmMain::buildHeader() {
@@ -198,6 +200,10 @@ QWidget* frmMain::buildHeader() {
     }
     lblHeaderInfo = makeLabel(builtInHeaderLine(), "lblHeaderInfo", header);
     lblHeaderInfo->setWordWrap(true);
+    // The built-in strip is dark; its texts take the window colour, as a reseller's
+    // oem.inf does by default.
+    for (QLabel* l : {lblHeader, lblHeaderInfo})
+        setTextColour(l, QApplication::palette().color(QPalette::Base));
     lblHeaderInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* v = new QVBoxLayout(header);
@@ -452,9 +458,6 @@ QWidget* frmMain::buildCounters() {
     bulk->addStretch();
     bulk->addWidget(Label18);
     bulk->addWidget(txtAnzahlProNachricht);
-    QSizePolicy keep = boxPlatzhalter->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    boxPlatzhalter->setSizePolicy(keep);
     boxPlatzhalter->hide();
     v->addWidget(boxPlatzhalter);
 
@@ -1221,6 +1224,13 @@ int frmMain::creditsClockTicks() const {
 
 // ---- Bulk mode ------------------------------------------------------------------------
 
+void frmMain::fitHeight() {
+    // The bulk counters add a row; the window keeps a fixed size around what it shows.
+    if (QLayout* l = layout())
+        l->activate();
+    setFixedSize(430, sizeHint().height());
+}
+
 void frmMain::enterMultiSMS() {
     tbPhonebook->setEnabled(false);
     if (m_isPhonebookOpen)
@@ -1235,6 +1245,7 @@ void frmMain::enterMultiSMS() {
     cmbVorwahl->setCurrentIndex(-1);
     boxPlatzhalter->show();
     boxVariablesToolbar->show();
+    fitHeight();
     chkPrivat->setEnabled(false);
     chkPublic->setEnabled(false);
     if (!m_bulk)
@@ -1261,6 +1272,7 @@ void frmMain::disableMultiSMS() {
     cmbVorwahl->setEnabled(true);
     boxPlatzhalter->hide();
     boxVariablesToolbar->hide();
+    fitHeight();
     chkPrivat->setEnabled(!chkPublic->isChecked());
     chkPublic->setEnabled(true);
     m_isMultiSmsMode = false;
@@ -1272,9 +1284,9 @@ void frmMain::disableMultiSMS() {
 void frmMain::dockRight(QWidget* window, bool matchHeight) {
     if (!window)
         return;
+    if (!m_docked.contains(window))
+        connect(window, &QObject::destroyed, this, [this, window] { m_docked.remove(window); });
     m_docked.insert(window, matchHeight);
-    connect(
-        window, &QObject::destroyed, this, [this, window] { m_docked.remove(window); }, Qt::UniqueConnection);
     moveDocked();
 }
 

@@ -185,6 +185,7 @@ private:
     QWidget* buildFooter();
     void wireUi();
     void applyPictures();
+    void fitHeight();
 
     // Field events.
     void onPrefixChosen();

@@ -56,21 +56,24 @@ frmMinimizeWarning::frmMinimizeWarning(QWidget* parent) : QDialog(parent) {
     cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(88);
 
-    grid->addWidget(picIcon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(picIcon, 0, 0, 3, 1, Qt::AlignTop | Qt::AlignHCenter);
     grid->addWidget(lblHeadeline, 0, 1);
     grid->addWidget(Label2, 1, 1);
-    grid->addWidget(picTray, 2, 1, Qt::AlignLeft);
+    grid->addWidget(picTray, 2, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->setRowStretch(2, 1);
+    grid->addWidget(chkDisplayMinimizeWarning, 3, 0, 1, 2);
     auto* bottom = new QHBoxLayout();
-    bottom->addWidget(chkDisplayMinimizeWarning);
     bottom->addStretch();
     bottom->addWidget(cmdOK);
-    grid->addLayout(bottom, 3, 0, 1, 2);
+    grid->addLayout(bottom, 4, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(0, 60);
 
     // Escape closes the hint like OK does (QDialog's own reject).
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(chkDisplayMinimizeWarning, &QCheckBox::clicked, this, &frmMinimizeWarning::onCheckClicked);
 
-    setFixedSize(400, 250);
+    setFixedSize(420, 290);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
