@@ -39,12 +39,26 @@ void SendController::applyProxy(int accessType, const QString& proxy) {
 }
 
 void SendController::beginAction(const QString& password, int expectedDrops) {
+    if (m_depth > 0)
+        m_interrupted.append({m_password, m_job, m_bulkMode, m_privat, m_public, m_dropConfirmation});
+    ++m_depth;
     m_password = password;
     m_dropConfirmation.start(expectedDrops);
 }
 
 void SendController::endAction() {
     m_password.clear();
+    if (m_depth > 0)
+        --m_depth;
+    if (m_depth > 0 && !m_interrupted.isEmpty()) {
+        const ActionState outer = m_interrupted.takeLast();
+        m_password = outer.password;
+        m_job = outer.job;
+        m_bulkMode = outer.bulkMode;
+        m_privat = outer.privat;
+        m_public = outer.isPublic;
+        m_dropConfirmation = outer.dropConfirmation;
+    }
 }
 
 void SendController::setPhonebookFlags(bool bulkMode, bool privatChecked, bool publicChecked) {

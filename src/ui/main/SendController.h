@@ -28,9 +28,11 @@ public:
 
     // ---- One send action --------------------------------------------------------------
     // Starts an action: the password every request of it carries, and the number of drop
-    // files after which local-server mode confirms the action once.
+    // files after which local-server mode confirms the action once. A second action may
+    // start while the first waits for the HTTP client (the window stays live); it gets its
+    // own state, and the first one's comes back when it ends.
     void beginAction(const QString& password, int expectedDrops);
-    // Empties the password of the action.
+    // Empties the password of the action (restores the state of an action it interrupted).
     void endAction();
     QString actionPassword() const { return m_password; }
     // The scheduled job the requests carry (to the scheduling endpoint); none for a plain send.
@@ -77,4 +79,15 @@ private:
     bool m_public = false;
     bool m_busyPointer = false;
     DropConfirmation m_dropConfirmation;
+
+    struct ActionState {
+        QString password;
+        std::optional<CCronjob> job;
+        bool bulkMode = false;
+        bool privat = false;
+        bool isPublic = false;
+        DropConfirmation dropConfirmation;
+    };
+    QList<ActionState> m_interrupted;
+    int m_depth = 0;
 };

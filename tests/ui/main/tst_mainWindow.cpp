@@ -49,6 +49,7 @@ private slots:
     void sessionSavedAndRestored();
     void emptyTextDeletesLastText();
     void positionFallsBackToCentre();
+    void dockedWindowFollowsMoves();
     void balloonTipFollowsMouse();
     void brandingFromOemInf();
     void hideHeaderStringsOnlyForLowerTrue_data();
@@ -539,6 +540,22 @@ void tst_mainWindow::positionFallsBackToCentre() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 2);
     QCOMPARE(w->pos().y(), 0);
+}
+
+void tst_mainWindow::dockedWindowFollowsMoves() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget side;
+    side.resize(250, 100);
+    w->dockRight(&side);
+    side.show();
+    QCOMPARE(side.height(), w->height());
+    w->move(120, 80);
+    QCOMPARE(side.pos(), QPoint(w->frameGeometry().right() + 1, w->frameGeometry().top()));
+    QCOMPARE(side.width(), 250);
+    w->undock(&side);
+    w->move(300, 200);
+    QVERIFY(side.pos().x() < w->frameGeometry().right());
 }
 
 void tst_mainWindow::balloonTipFollowsMouse() {

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The single send from the main window to the stand-in on 127.0.0.1: what arrives there byte
 // for byte, what the window shows, and local-server drops instead of requests.
@@ -31,6 +32,7 @@ private slots:
     void balanceCheckBeforeSending();
     void senderQuestionPerPart();
     void longSmsIsOneRequest();
+    void secondSendDuringWaitKeepsBothPasswords();
     void silentGatewayGivesTimeoutNotice();
     void lateReplyStillShown();
     void scheduledJobGoesToCronEndpoint();
@@ -276,6 +278,29 @@ void tst_sendPath::longSmsIsOneRequest() {
     QVERIFY(bodies.first().contains("&empfaenger=0041791234567&"));
     QVERIFY(bodies.first().contains("&absender=Praxis&"));
     QVERIFY(bodies.first().endsWith("&long=true"));
+}
+
+void tst_sendPath::secondSendDuringWaitKeepsBothPasswords() {
+    QVERIFY(provider().setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:150")));
+    auto w = m_fx->openMain();
+    QSignalSpy replies(w.get(), &frmMain::replyShown);
+    compose(w.get(), QString(), QStringLiteral("G170"), QStringLiteral("1234567"),
+            QString(400, QLatin1Char('m')));
+    // The window stays live while the parts wait for each other: press "Senden" again then.
+    bool pressedAgain = false;
+    QTimer::singleShot(50, w.get(), [&] {
+        pressedAgain = true;
+        pressSend(w.get());
+    });
+    pressSend(w.get());
+    QVERIFY(pressedAgain);
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), 6, 10000);
+    const QByteArray password =
+        "&kennwort=" + SendRequest::encodeSmsText(provider().demoPassword()).toLatin1() + "&";
+    for (const QByteArray& body : provider().receivedBodies(QStringLiteral("SendSMS")))
+        QVERIFY2(body.contains(password), body.left(80).constData());
+    QCOMPARE(w->sender().actionPassword(), QString());
+    QTRY_COMPARE(replies.size(), 6);
 }
 
 void tst_sendPath::silentGatewayGivesTimeoutNotice() {
