@@ -15,7 +15,8 @@
 frmMinimizeWarning::frmMinimizeWarning(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmMinimizeWarning"));
     setWindowTitle(Branding::productName() + QStringLiteral(" Hinweis"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+    // A tool window: no task bar entry of its own while the main window sits in the tray.
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 

@@ -3,6 +3,7 @@
 #include "controls/CTooltip.h"
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
+#include "platform/gui/Browser.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
 
@@ -49,6 +50,7 @@ private slots:
     void sessionSavedAndRestored();
     void emptyTextDeletesLastText();
     void positionFallsBackToCentre();
+    void webButtonOpensHomepage();
     void dockedWindowFollowsMoves();
     void balloonTipFollowsMouse();
     void brandingFromOemInf();
@@ -540,6 +542,31 @@ void tst_mainWindow::positionFallsBackToCentre() {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 2);
     QCOMPARE(w->pos().y(), 0);
+}
+
+void tst_mainWindow::webButtonOpensHomepage() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    ScriptedPrompter prompter;
+    QStringList opened;
+    bool works = true;
+    tools::setBrowserOpenerForTests([&](const QString& url) {
+        opened << url;
+        return works;
+    });
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbAdmin"), Qt::LeftButton);
+    QCOMPARE(opened, QStringList{mUrls::instance().Homepage()});
+    QVERIFY(prompter.messages().isEmpty());
+    works = false;
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbAdmin"), Qt::LeftButton);
+    tools::setBrowserOpenerForTests({});
+    QCOMPARE(prompter.messages().size(), 1);
+    QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Critical);
+    QCOMPARE(prompter.messages().first().text,
+             QStringLiteral(
+                 "Der Webbrowser konnte nicht geöffnet werden.\r\nUm zum Webinterface zu gelangen öffnen "
+                 "Sie bitte ") +
+                 mUrls::instance().Homepage() + QStringLiteral("."));
 }
 
 void tst_mainWindow::dockedWindowFollowsMoves() {
