@@ -1,21 +1,12 @@
 #include "bulk/WebGroup.h"
 
+#include "core/tools.h"
 #include "gateway/mUrlEncode.h"
 
 namespace {
 
 const QString kGroupMarker = QStringLiteral("gruppe://");
 const QString kGroupMarkerShort = QStringLiteral("gruppe//");
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && s.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && s.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return s.mid(from, to - from);
-}
 
 } // namespace
 
@@ -49,7 +40,7 @@ QString groupFileAddress(const QString& link, const QString& webGroupDir) {
 QStringList lines(const QString& fileText) {
     QStringList pieces = fileText.split(QLatin1Char('\n'));
     for (QString& p : pieces)
-        p = trimBlanks(p);
+        p = tools::trimBlanks(p);
     return pieces;
 }
 

@@ -84,3 +84,13 @@ void tools::setProgramDirForTests(const QString& dir) {
 QString tools::oemInfPath() {
     return programDir() + QStringLiteral("/oem.inf");
 }
+
+QString tools::trimBlanks(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}

@@ -16,6 +16,8 @@ int flagToCheckBox(bool flag);
 QString flagToText(bool flag);
 // The larger of the two; b when equal.
 qint16 maxOf(qint16 a, qint16 b);
+// The text without blanks at either end; unlike QString::trimmed, tabs and line ends stay.
+QString trimBlanks(const QString& text);
 
 // Whether the text reads as a number in the user's locale: blanks around it, a sign, a
 // decimal separator, digit grouping and an exponent are tolerated; an empty text is not.

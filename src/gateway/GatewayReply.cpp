@@ -1,25 +1,13 @@
 #include "gateway/GatewayReply.h"
 
-namespace {
-
-QString trimBlanks(const QString& s) {
-    qsizetype from = 0;
-    qsizetype to = s.size();
-    while (from < to && s.at(from) == QLatin1Char(' '))
-        ++from;
-    while (to > from && s.at(to - 1) == QLatin1Char(' '))
-        --to;
-    return s.mid(from, to - from);
-}
-
-} // namespace
+#include "core/tools.h"
 
 namespace GatewayReply {
 
 QStringList splitMessages(const QString& body) {
     QStringList messages = body.split(QLatin1Char(';'));
     for (QString& m : messages) {
-        m = trimBlanks(m);
+        m = tools::trimBlanks(m);
         m.remove(QLatin1Char('\n'));
     }
     return messages;
