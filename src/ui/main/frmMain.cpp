@@ -976,6 +976,10 @@ void frmMain::recalcSmsSize() {
     }
 }
 
+int frmMain::calcSmsSize(const QString& text) {
+    return SmsSizing::calcSmsSize(text);
+}
+
 void frmMain::updateCostPerSms() {
     const SendOptions options = SendOptions::from(mOptionen::instance());
     txtKostenProSMS->setText(

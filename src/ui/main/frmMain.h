@@ -83,6 +83,8 @@ public:
     void setPhonebookFlags(bool privat, bool oeffentlich);
     // Counters, the 1500 limit and the send button, from the current text.
     void recalcSmsSize();
+    // Size of a text in SMS characters ("€" and '"' count twice).
+    static int calcSmsSize(const QString& text);
     void updateCostPerSms();
     // Marks a field light red (or clears the mark).
     static void markField(QWidget* field, bool marked);
