@@ -94,10 +94,9 @@ bool ProviderStore::open(const QString& folder) {
     return true;
 }
 
-bool ProviderStore::findAccount(const QString& email, Account* out) const {
-    QSqlQuery q = prepared(
-        m_db, QStringLiteral("SELECT id, email, pw_hash, balance, active FROM accounts WHERE email = ?"));
-    q.addBindValue(email);
+namespace {
+// Reads the first row of an accounts query selecting id, email, pw_hash, balance, active.
+bool readAccount(QSqlQuery& q, ProviderStore::Account* out) {
     if (!q.exec() || !q.next())
         return false;
     out->id = q.value(0).toLongLong();
@@ -107,19 +106,20 @@ bool ProviderStore::findAccount(const QString& email, Account* out) const {
     out->active = q.value(4).toBool();
     return true;
 }
+} // namespace
+
+bool ProviderStore::findAccount(const QString& email, Account* out) const {
+    QSqlQuery q = prepared(
+        m_db, QStringLiteral("SELECT id, email, pw_hash, balance, active FROM accounts WHERE email = ?"));
+    q.addBindValue(email);
+    return readAccount(q, out);
+}
 
 bool ProviderStore::accountById(qint64 id, Account* out) const {
     QSqlQuery q = prepared(
         m_db, QStringLiteral("SELECT id, email, pw_hash, balance, active FROM accounts WHERE id = ?"));
     q.addBindValue(id);
-    if (!q.exec() || !q.next())
-        return false;
-    out->id = q.value(0).toLongLong();
-    out->email = q.value(1).toString();
-    out->passwordHash = q.value(2).toString();
-    out->balance = q.value(3).toInt();
-    out->active = q.value(4).toBool();
-    return true;
+    return readAccount(q, out);
 }
 
 qint64 ProviderStore::createAccount(const QString& email, const QString& passwordHash, int balance,
