@@ -49,8 +49,8 @@ private slots:
     void killsWhatIgnoresTheRequest() {
         const QString shell = program(QStringLiteral("/bin/sh"), QStringLiteral("Stubborn"));
         QProcess stubborn;
-        stubborn.start(shell, {QStringLiteral("-c"),
-                               QStringLiteral("trap '' TERM; echo ready; while :; do sleep 1; done")});
+        // Waits on its open stdin: a loop around sleep would fork copies of the shell that count too.
+        stubborn.start(shell, {QStringLiteral("-c"), QStringLiteral("trap '' TERM; echo ready; read line")});
         QVERIFY(stubborn.waitForReadyRead(5000));
 
         QCOMPARE(ProcessList::endByImageName(QFileInfo(shell).fileName(), 200), 1);
