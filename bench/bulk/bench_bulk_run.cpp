@@ -1,8 +1,11 @@
 // A bulk run to N recipients (default 10,000) against velmora-provider on loopback, compared
-// with the limit: the same request bodies posted one after another over one kept-alive
-// connection by a minimal Qt client. Also the longest stall of the event loop during the
-// run and the cost of putting a line in front of a long log.
-// Usage: bench_bulk_run [N]   (any Qt platform; offscreen is fine)
+// with the physical limit: the same request bodies written one after another over one
+// kept-alive connection by a plain blocking socket. One warm-up round, then ROUNDS rounds
+// (default 5) that alternate which of the two goes first; prints the median and spread of the
+// per-round ratios, the rate in messages per second, the longest event-loop stall beside the
+// same measure of an idle loop (the host's own pauses), the memory of the process tree as PSS,
+// and the cost of putting a line in front of a long log.
+// Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BenchPrompter.h"
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
@@ -23,13 +26,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
+#include <algorithm>
 #include <cstdio>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,35 +73,73 @@ private:
     double m_worst = 0;
 };
 
-// The limit: every body posted in turn over one kept-alive connection.
-double postAll(const QString& url, const QList<QByteArray>& bodies, int* failures) {
-    QNetworkAccessManager nam;
-    nam.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QEventLoop loop;
-    int next = 0;
+// The limit: every body written in turn over one kept-alive connection by a plain blocking
+// socket, each reply read to its end before the next request.
+double postAll(quint16 port, const QByteArray& path, const QList<QByteArray>& bodies, int* failures) {
     *failures = 0;
-    std::function<void()> post = [&] {
-        if (next == bodies.size()) {
-            loop.quit();
-            return;
-        }
-        QNetworkReply* reply = nam.post(request, bodies.at(next++));
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
-            if (reply->error() != QNetworkReply::NoError)
-                ++*failures;
-            reply->readAll();
-            reply->deleteLater();
-            post();
-        });
-    };
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     QElapsedTimer t;
     t.start();
-    QTimer::singleShot(0, &loop, post);
-    loop.exec();
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        *failures = int(bodies.size());
+        return ms(t);
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    QByteArray buffer;
+    char chunk[16384];
+    for (const QByteArray& body : bodies) {
+        const QByteArray request =
+            "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
+        if (::send(fd, request.constData(), size_t(request.size()), 0) != request.size()) {
+            ++*failures;
+            break;
+        }
+        qsizetype need = -1;
+        for (;;) {
+            const qsizetype head = buffer.indexOf("\r\n\r\n");
+            if (head >= 0 && need < 0) {
+                const qsizetype at = buffer.toLower().indexOf("content-length:");
+                need =
+                    head + 4 + buffer.mid(at + 15, buffer.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            }
+            if (need >= 0 && buffer.size() >= need)
+                break;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, n);
+        }
+        if (need < 0 || !buffer.startsWith("HTTP/1.1 200"))
+            ++*failures;
+        buffer.remove(0, need < 0 ? buffer.size() : need);
+    }
+    ::close(fd);
     return ms(t);
+}
+
+// Proportional set size of this process and the stand-in, in MiB.
+double pssMiB(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
 // The log takes one reply (three lines) at a time, shown at once: the cost must not grow
@@ -169,49 +215,81 @@ int main(int argc, char* argv[]) {
     std::printf("bulk run to %d recipients against %s, proxy access type %d\n", count,
                 qPrintable(provider.baseUrl()), ProxyConfig::httpAccessType());
 
-    // Two rounds, bulk run and limit in turn, so neither profits from going second.
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    const QByteArray path = QUrl(provider.url(QStringLiteral("SendSMS"))).path().toLatin1();
     StallMeter stall;
     QList<QByteArray> bodies;
-    double bulkTotal = 0;
-    double limitTotal = 0;
+    QList<double> ratios, bulkTimes, limitTimes;
     double worstStall = 0;
-    int failures = 0;
     bool complete = true;
-    for (int round = 1; round <= 2; ++round) {
+
+    auto runBulk = [&](int* lines) {
         provider.clearReceived();
         provider.setBalance(provider.demoEmail(), 50 * count + 1000);
         QElapsedTimer t;
         stall.start();
         t.start();
         main.sendAction();
-        const double posted = ms(t);
         // The last reply arrives after the run has posted its last request.
         while (side->progressWindow()->logLineCount() < 3 * count && t.elapsed() < 600000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const double bulk = ms(t);
         worstStall = qMax(worstStall, stall.stop());
-        const int lines = side->progressWindow()->logLineCount();
+        *lines = side->progressWindow()->logLineCount();
         bodies = provider.receivedBodies(QStringLiteral("SendSMS"));
-        complete = complete && bodies.size() == count && lines == 3 * count;
-
+        complete = complete && bodies.size() == count && *lines == 3 * count;
+        return bulk;
+    };
+    auto runLimit = [&](int* failures) {
         provider.clearReceived();
         provider.setBalance(provider.demoEmail(), 50 * count + 1000);
-        stall.start();
-        const double limit = postAll(provider.url(QStringLiteral("SendSMS")), bodies, &failures);
-        stall.stop();
-        bulkTotal += bulk;
-        limitTotal += limit;
-        std::printf("round %d: %d requests, %d log lines; posted after %.0f ms, last reply after %.0f ms "
-                    "(%.2f ms each); limit %.0f ms (%.2f ms each, %d failed); ratio %.2f\n",
-                    round, int(bodies.size()), lines, posted, bulk, bulk / count, limit,
-                    limit / qMax<qsizetype>(1, bodies.size()), failures, bulk / limit);
+        return postAll(provider.port(), path, bodies, failures);
+    };
+
+    // Warm-up: both once, not counted (the limit needs the bodies of a bulk run).
+    int lines = 0;
+    int failures = 0;
+    runBulk(&lines);
+    runLimit(&failures);
+    for (int round = 1; round <= rounds; ++round) {
+        double bulk = 0;
+        double limit = 0;
+        if (round % 2) {
+            bulk = runBulk(&lines);
+            limit = runLimit(&failures);
+        } else {
+            limit = runLimit(&failures);
+            bulk = runBulk(&lines);
+        }
+        bulkTimes << bulk;
+        limitTimes << limit;
+        ratios << bulk / limit;
+        std::printf("round %d (%s first): bulk %.0f ms, %d requests, %d log lines; limit %.0f ms, %d failed; "
+                    "ratio %.2f\n",
+                    round, round % 2 ? "bulk" : "limit", bulk, int(bodies.size()), lines, limit, failures,
+                    bulk / limit);
     }
-    std::printf("%-52s %10.0f ms  (%.2f ms per recipient)\n", "bulk run, mean of both rounds", bulkTotal / 2,
-                bulkTotal / 2 / count);
-    std::printf("%-52s %10.0f ms  (%.2f ms per request)\n", "limit: same bodies, minimal client, mean",
-                limitTotal / 2, limitTotal / 2 / count);
-    std::printf("%-52s %10.2f  (target <= 1.30)\n", "ratio bulk / limit", bulkTotal / limitTotal);
-    std::printf("%-52s %10.1f ms  (target <= 100)\n", "longest event-loop stall during the runs", worstStall);
+    // The same stall measure while the loop has nothing to do: the host's own pauses.
+    stall.start();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < qint64(median(bulkTimes)))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double idleStall = stall.stop();
+
+    const double bulkMedian = median(bulkTimes);
+    std::printf("%-52s %10.0f ms  (%.0f messages/s)\n", "bulk run, median", bulkMedian,
+                count / (bulkMedian / 1000));
+    std::printf("%-52s %10.0f ms  (%.0f messages/s)\n", "limit: plain socket, one connection, median",
+                median(limitTimes), count / (median(limitTimes) / 1000));
+    std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.30)\n", "ratio bulk / limit, median [min .. max]",
+                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%-52s %10.1f ms  (idle loop, same time: %.1f ms)\n", "longest event-loop stall during runs",
+                worstStall, idleStall);
+    std::printf("%-52s %10.1f MiB  (client %.1f + stand-in %.1f)\n", "PSS of the process tree after the runs",
+                pssMiB(QCoreApplication::applicationPid()) + pssMiB(provider.processId()),
+                pssMiB(QCoreApplication::applicationPid()), pssMiB(provider.processId()));
     if (qEnvironmentVariableIsEmpty("SKIP_LOG"))
         logGrowth();
     return complete ? 0 : 1;

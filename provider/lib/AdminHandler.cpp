@@ -97,7 +97,8 @@ HttpReply AdminHandler::fault(const FormFields& q) {
     bool counted = false;
     const int count = q.value(QStringLiteral("count")).toInt(&counted);
     if (!m_service.faults().set(endpoint, q.value(QStringLiteral("mode")), counted ? count : -1))
-        return bad(QStringLiteral("mode: delay:MS | noanswer | reset | status:CODE | reply:TEXT | none"));
+        return bad(QStringLiteral("mode: delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
+                                  "status:CODE | reply:TEXT | none"));
     return ok(QStringLiteral("ok"));
 }
 

@@ -190,6 +190,10 @@ void HttpConnection::carryOut(const HttpReply& reply) {
     case HttpReply::Action::Reset:
         resetConnection();
         return;
+    case HttpReply::Action::Close:
+        m_state = State::Closing;
+        m_socket->disconnectFromHost();
+        return;
     case HttpReply::Action::Answer:
         break;
     }

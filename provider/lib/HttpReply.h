@@ -8,7 +8,7 @@
 // What the stand-in does with a request: an answer, possibly late, or one of the faults a
 // test asked for.
 struct HttpReply {
-    enum class Action { Answer, NoAnswer, Reset };
+    enum class Action { Answer, NoAnswer, Reset, Close };
 
     int status = 200;
     QByteArray contentType = "text/plain; charset=windows-1252";

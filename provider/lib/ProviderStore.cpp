@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <map>
+
 #include <sodium.h>
 
 namespace {
@@ -17,14 +19,28 @@ QString now() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
-QSqlQuery prepared(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    return q;
+// Statements are prepared once per connection: preparing per request cost a quarter of the
+// stand-in's time under a bulk run.
+std::map<QString, std::map<QString, QSqlQuery>>& statementCache() {
+    static std::map<QString, std::map<QString, QSqlQuery>> cache;
+    return cache;
+}
+
+QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql) {
+    std::map<QString, QSqlQuery>& statements = statementCache()[db.connectionName()];
+    auto it = statements.find(sql);
+    if (it == statements.end()) {
+        it = statements.emplace(sql, QSqlQuery(db)).first;
+        it->second.prepare(sql);
+    } else {
+        it->second.finish();
+    }
+    return it->second;
 }
 } // namespace
 
 ProviderStore::~ProviderStore() {
+    statementCache().erase(m_connection);
     if (!m_connection.isEmpty()) {
         m_db.close();
         m_db = QSqlDatabase();
@@ -109,14 +125,14 @@ bool readAccount(QSqlQuery& q, ProviderStore::Account* out) {
 } // namespace
 
 bool ProviderStore::findAccount(const QString& email, Account* out) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT id, email, pw_hash, balance, active FROM accounts WHERE email = ?"));
     q.addBindValue(email);
     return readAccount(q, out);
 }
 
 bool ProviderStore::accountById(qint64 id, Account* out) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT id, email, pw_hash, balance, active FROM accounts WHERE id = ?"));
     q.addBindValue(id);
     return readAccount(q, out);
@@ -124,7 +140,7 @@ bool ProviderStore::accountById(qint64 id, Account* out) const {
 
 qint64 ProviderStore::createAccount(const QString& email, const QString& passwordHash, int balance,
                                     bool active, const QVariantMap& details) {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("INSERT INTO accounts (email, pw_hash, balance, active, details, created)"
                              " VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(email);
@@ -140,34 +156,34 @@ qint64 ProviderStore::createAccount(const QString& email, const QString& passwor
 }
 
 bool ProviderStore::setPasswordHash(qint64 accountId, const QString& hash) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("UPDATE accounts SET pw_hash = ? WHERE id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("UPDATE accounts SET pw_hash = ? WHERE id = ?"));
     q.addBindValue(hash);
     q.addBindValue(accountId);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
 bool ProviderStore::setBalance(qint64 accountId, int balance) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("UPDATE accounts SET balance = ? WHERE id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("UPDATE accounts SET balance = ? WHERE id = ?"));
     q.addBindValue(balance);
     q.addBindValue(accountId);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
 bool ProviderStore::activate(qint64 accountId, int balance) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("UPDATE accounts SET active = 1, balance = ? WHERE id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("UPDATE accounts SET active = 1, balance = ? WHERE id = ?"));
     q.addBindValue(balance);
     q.addBindValue(accountId);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
 int ProviderStore::balance(qint64 accountId) const {
-    QSqlQuery q = prepared(m_db, QStringLiteral("SELECT balance FROM accounts WHERE id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("SELECT balance FROM accounts WHERE id = ?"));
     q.addBindValue(accountId);
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
 }
 
 bool ProviderStore::deduct(qint64 accountId, int amount, int* after) {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("UPDATE accounts SET balance = balance - ? WHERE id = ? AND balance >= ?"));
     q.addBindValue(amount);
     q.addBindValue(accountId);
@@ -178,7 +194,7 @@ bool ProviderStore::deduct(qint64 accountId, int amount, int* after) {
 }
 
 int ProviderStore::addCredits(qint64 accountId, int amount) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("UPDATE accounts SET balance = balance + ? WHERE id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("UPDATE accounts SET balance = balance + ? WHERE id = ?"));
     q.addBindValue(amount);
     q.addBindValue(accountId);
     q.exec();
@@ -202,7 +218,7 @@ QJsonArray ProviderStore::applications() const {
 qint64 ProviderStore::insertMessage(qint64 accountId, const QString& endpoint, const QByteArray& body,
                                     const QJsonObject& fields, const QString& recipient, const QString& text,
                                     int parts, int cost) {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("INSERT INTO messages (account_id, endpoint, body, fields, recipient, text,"
                              " parts, cost, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(accountId);
@@ -218,7 +234,7 @@ qint64 ProviderStore::insertMessage(qint64 accountId, const QString& endpoint, c
 }
 
 QJsonArray ProviderStore::messages(qint64 accountId) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT m.id, a.email, m.endpoint, m.fields, m.recipient, m.text, m.parts,"
                              " m.cost, m.created, m.body FROM messages m JOIN accounts a"
                              " ON a.id = m.account_id WHERE ? = 0 OR m.account_id = ? ORDER BY m.id"));
@@ -246,7 +262,7 @@ QJsonArray ProviderStore::messages(qint64 accountId) const {
 
 qint64 ProviderStore::insertJob(qint64 accountId, const QByteArray& body, const QJsonObject& fields,
                                 const Job& job) {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("INSERT INTO jobs (account_id, body, fields, recipient, recipient_name, text,"
                              " term, rule, enddate, cost, parts, created)"
                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -266,7 +282,7 @@ qint64 ProviderStore::insertJob(qint64 accountId, const QByteArray& body, const 
 }
 
 QList<ProviderStore::Job> ProviderStore::jobs(qint64 accountId) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT id, recipient, recipient_name, text, term, rule, enddate, cost, parts,"
                              " created FROM jobs WHERE ? = 0 OR account_id = ? ORDER BY id"));
     q.addBindValue(accountId);
@@ -292,14 +308,14 @@ QList<ProviderStore::Job> ProviderStore::jobs(qint64 accountId) const {
 }
 
 bool ProviderStore::deleteJob(qint64 accountId, qint64 jobId) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("DELETE FROM jobs WHERE id = ? AND account_id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("DELETE FROM jobs WHERE id = ? AND account_id = ?"));
     q.addBindValue(jobId);
     q.addBindValue(accountId);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
 bool ProviderStore::addContact(qint64 accountId, const Contact& c) {
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("INSERT OR IGNORE INTO contacts (account_id, name, number, is_private,"
                                       " is_public, created) VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(accountId);
@@ -330,21 +346,22 @@ QList<ProviderStore::Contact> readContacts(QSqlQuery& q) {
 } // namespace
 
 QList<ProviderStore::Contact> ProviderStore::contacts(qint64 accountId) const {
-    QSqlQuery q = prepared(m_db, QStringLiteral("SELECT id, name, number, is_private, is_public FROM contacts"
-                                                " WHERE account_id = ? ORDER BY name COLLATE NOCASE, id"));
+    QSqlQuery& q =
+        prepared(m_db, QStringLiteral("SELECT id, name, number, is_private, is_public FROM contacts"
+                                      " WHERE account_id = ? ORDER BY name COLLATE NOCASE, id"));
     q.addBindValue(accountId);
     return readContacts(q);
 }
 
 bool ProviderStore::deleteContact(qint64 accountId, qint64 contactId) {
-    QSqlQuery q = prepared(m_db, QStringLiteral("DELETE FROM contacts WHERE id = ? AND account_id = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("DELETE FROM contacts WHERE id = ? AND account_id = ?"));
     q.addBindValue(contactId);
     q.addBindValue(accountId);
     return q.exec() && q.numRowsAffected() == 1;
 }
 
 QList<ProviderStore::Contact> ProviderStore::publicContactsOfOthers(qint64 accountId) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT id, name, number, is_private, is_public FROM contacts"
                              " WHERE account_id <> ? AND is_public = 1 ORDER BY name COLLATE NOCASE, id"));
     q.addBindValue(accountId);
@@ -352,7 +369,7 @@ QList<ProviderStore::Contact> ProviderStore::publicContactsOfOthers(qint64 accou
 }
 
 qint64 ProviderStore::createGroup(qint64 accountId, const QString& name, const QString& fileName) {
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("INSERT INTO groups (account_id, name, file_name) VALUES (?, ?, ?)"));
     q.addBindValue(accountId);
     q.addBindValue(name);
@@ -361,7 +378,7 @@ qint64 ProviderStore::createGroup(qint64 accountId, const QString& name, const Q
 }
 
 bool ProviderStore::addMember(qint64 groupId, const Member& m) {
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("INSERT INTO group_members (group_id, name, number, free1, free2)"
                                       " VALUES (?, ?, ?, ?, ?)"));
     q.addBindValue(groupId);
@@ -373,7 +390,7 @@ bool ProviderStore::addMember(qint64 groupId, const Member& m) {
 }
 
 QList<ProviderStore::Group> ProviderStore::groups(qint64 accountId) const {
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT g.id, g.name, g.file_name, (SELECT COUNT(*) FROM group_members m"
                              " WHERE m.group_id = g.id) FROM groups g WHERE g.account_id = ?"
                              " ORDER BY g.name COLLATE NOCASE, g.id"));
@@ -388,11 +405,11 @@ QList<ProviderStore::Group> ProviderStore::groups(qint64 accountId) const {
 }
 
 bool ProviderStore::groupMembers(const QString& fileName, QList<Member>* out) const {
-    QSqlQuery g = prepared(m_db, QStringLiteral("SELECT id FROM groups WHERE file_name = ?"));
+    QSqlQuery& g = prepared(m_db, QStringLiteral("SELECT id FROM groups WHERE file_name = ?"));
     g.addBindValue(fileName);
     if (!g.exec() || !g.next())
         return false;
-    QSqlQuery q = prepared(
+    QSqlQuery& q = prepared(
         m_db, QStringLiteral("SELECT name, number, free1, free2 FROM group_members WHERE group_id = ?"
                              " ORDER BY id"));
     q.addBindValue(g.value(0).toLongLong());
@@ -406,13 +423,13 @@ bool ProviderStore::groupMembers(const QString& fileName, QList<Member>* out) co
 }
 
 QString ProviderStore::setting(const QString& key, const QString& fallback) const {
-    QSqlQuery q = prepared(m_db, QStringLiteral("SELECT value FROM settings WHERE key = ?"));
+    QSqlQuery& q = prepared(m_db, QStringLiteral("SELECT value FROM settings WHERE key = ?"));
     q.addBindValue(key);
     return q.exec() && q.next() ? q.value(0).toString() : fallback;
 }
 
 void ProviderStore::setSetting(const QString& key, const QString& value) {
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"));
     q.addBindValue(key);
     q.addBindValue(value);
@@ -425,10 +442,10 @@ QString ProviderStore::createSession(qint64 accountId) {
     const QString token =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex());
     const qint64 t = QDateTime::currentSecsSinceEpoch();
-    QSqlQuery purge = prepared(m_db, QStringLiteral("DELETE FROM sessions WHERE created < ?"));
+    QSqlQuery& purge = prepared(m_db, QStringLiteral("DELETE FROM sessions WHERE created < ?"));
     purge.addBindValue(t - kSessionSeconds);
     purge.exec();
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("INSERT INTO sessions (token, account_id, created) VALUES (?, ?, ?)"));
     q.addBindValue(token);
     q.addBindValue(accountId);
@@ -437,7 +454,7 @@ QString ProviderStore::createSession(qint64 accountId) {
 }
 
 qint64 ProviderStore::sessionAccount(const QString& token) const {
-    QSqlQuery q =
+    QSqlQuery& q =
         prepared(m_db, QStringLiteral("SELECT account_id FROM sessions WHERE token = ? AND created >= ?"));
     q.addBindValue(token);
     q.addBindValue(QDateTime::currentSecsSinceEpoch() - kSessionSeconds);

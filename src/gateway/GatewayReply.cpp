@@ -9,6 +9,8 @@ QStringList splitMessages(const QString& body) {
     for (QString& m : messages) {
         m = tools::trimBlanks(m);
         m.remove(QLatin1Char('\n'));
+        // A broken or hostile gateway must not put terminal or layout controls on screen.
+        m.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\r' && c != u'\t'; });
     }
     return messages;
 }

@@ -19,7 +19,8 @@ constexpr int kTimeoutMs = 60000;
 constexpr int kStateError = 11;
 constexpr int kStateCompleted = 12;
 
-// Split at every ";"; each message loses the blanks at both ends, then every LF.
+// Split at every ";"; each message loses the blanks at both ends, then every LF and every
+// control character but CR and TAB.
 QStringList splitMessages(const QString& body);
 
 // Contains either success phrase, compared without regard to case.

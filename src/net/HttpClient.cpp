@@ -23,16 +23,6 @@ public:
     }
 };
 
-void addHeaderLines(QNetworkRequest& request, const QByteArray& lines) {
-    for (QByteArray line : lines.split('\n')) {
-        line = line.trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        request.setRawHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-    }
-}
-
 QString errorText(QNetworkReply* reply, int status) {
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return QStringLiteral("Zeitüberschreitung");
@@ -51,12 +41,7 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), m_nam(new QNetworkAcc
     applyProxy();
 }
 
-HttpClient::~HttpClient() {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
-}
+HttpClient::~HttpClient() = default;
 
 void HttpClient::setAccessType(int accessType) {
     m_accessType = accessType;
@@ -111,59 +96,8 @@ int HttpClient::effectiveTimeout(int timeoutMs) const {
     return t;
 }
 
-bool HttpClient::post(const QString& url, const QByteArray& body, const QByteArray& extraHeaderLine) {
-    if (m_busy)
-        return false;
-    QNetworkRequest request(toUrl(url));
-    addHeaderLines(request, extraHeaderLine);
-    if (request.header(QNetworkRequest::ContentTypeHeader).isNull())
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-    m_body.clear();
-    m_status = 0;
-    m_chunkPos = 0;
-    m_busy = true;
-    m_reply = m_nam->post(request, body);
-    connect(m_reply, &QNetworkReply::finished, this, &HttpClient::onPostFinished);
-    return true;
-}
-
-void HttpClient::onPostFinished() {
-    QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
-    m_reply = nullptr;
-    m_status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    m_body = reply->readAll();
-    m_chunkPos = 0;
-    const bool failed = reply->error() != QNetworkReply::NoError || m_status >= 400;
-    reply->deleteLater();
-    m_busy = false;
-    emit stateChanged(failed ? StateError : StateComplete);
-}
-
-void HttpClient::waitUntilFree() {
-    if (!m_busy)
-        return;
-    QEventLoop loop;
-    connect(this, &HttpClient::stateChanged, &loop, &QEventLoop::quit);
-    // The client may also be freed (or destroyed) by a handler run from this loop.
-    QPointer<HttpClient> self(this);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    while (self && self->m_busy)
-        loop.exec();
-}
-
-QString HttpClient::getChunk(int max) {
-    if (max <= 0 || m_chunkPos >= m_body.size())
-        return QStringLiteral("");
-    const QByteArray piece = m_body.mid(m_chunkPos, max);
-    m_chunkPos += piece.size();
-    return Cp1252::decode(piece);
-}
-
-HttpClient::FetchResult HttpClient::fetch(const QString& url, int timeoutMs) {
-    return runBlocking(QNetworkRequest(toUrl(url)), 0, timeoutMs);
+HttpClient::FetchResult HttpClient::fetch(const QString& url, int timeoutMs, qint64 maxBytes) {
+    return runBlocking(QNetworkRequest(toUrl(url)), maxBytes, timeoutMs);
 }
 
 HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QString& user,
@@ -208,8 +142,13 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    // The owner, and with it the request, may have gone while the loop ran.
-    if (!guard) {
+    // The owner, and with it the request, may have gone while the loop ran; a quit of the
+    // application ends the loop before the reply is complete.
+    if (!guard || !reply->isFinished()) {
+        if (guard) {
+            reply->abort();
+            reply->deleteLater();
+        }
         result.error = QStringLiteral("Die Anfrage wurde abgebrochen.");
         return result;
     }

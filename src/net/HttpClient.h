@@ -10,13 +10,12 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
-// The HTTP client a window owns: one asynchronous POST at a time with state notifications,
-// and blocking GETs that keep the window painted without re-entering user input.
-// Addresses and texts travel as Windows-1252.
+// The HTTP client a window owns for its blocking GETs, which keep the window painted without
+// re-entering user input. Addresses and texts travel as Windows-1252. Gateway POSTs take
+// GatewayPoster instead, which never replays a request.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
-    enum State { StateError = 11, StateComplete = 12 };
     enum AccessType { SystemProxy = 0, Direct = 1, NamedProxy = 2 };
 
     struct FetchResult {
@@ -37,22 +36,12 @@ public:
     void setProxy(const QString& hostColonPort);
     QString proxy() const { return m_proxyText; }
 
-    // Starts a POST and returns at once; false (and nothing sent) while a request is still
-    // under way. extraHeaderLine is one "Name: value" header line (several may be joined
-    // by CR LF). Ends with stateChanged(12) or stateChanged(11).
-    bool post(const QString& url, const QByteArray& body, const QByteArray& extraHeaderLine);
-    bool isBusy() const { return m_busy; }
-    // Runs a local event loop, with user input, until the client is free.
-    void waitUntilFree();
-    // The last response body, complete after state 12 (also kept after 11 when one came).
-    QByteArray responseBody() const { return m_body; }
-    int responseStatus() const { return m_status; }
-    // The next piece of the last response as text, at most max characters; "" at the end.
-    QString getChunk(int max = 1024);
+    // The provider's short answers (balance, version, numbers) are a few bytes long.
+    static constexpr qint64 kSmallReplyBytes = 64 * 1024;
 
-    // Blocking GET. A failure (no connection, refused, HTTP error status, time-out) gives
-    // ok == false. timeoutMs <= 0 takes the default time-out.
-    FetchResult fetch(const QString& url, int timeoutMs = 30000);
+    // Blocking GET. A failure (no connection, refused, HTTP error status, time-out, more than
+    // maxBytes) gives ok == false. timeoutMs <= 0 takes the default time-out.
+    FetchResult fetch(const QString& url, int timeoutMs = 30000, qint64 maxBytes = kSmallReplyBytes);
     // Blocking GET with HTTP basic authentication; the download is abandoned once more
     // than maxBytes arrive (maxBytes <= 0: no limit).
     FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
@@ -65,21 +54,12 @@ public:
     // Caps every time-out of every client (ms); 0 removes the cap.
     static void setDefaultTimeoutForTests(int ms);
 
-signals:
-    void stateChanged(int state);
-
 private:
     void applyProxy();
-    void onPostFinished();
     FetchResult runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
     int effectiveTimeout(int timeoutMs) const;
 
     QNetworkAccessManager* m_nam = nullptr;
     int m_accessType = SystemProxy;
     QString m_proxyText;
-    QPointer<QNetworkReply> m_reply;
-    bool m_busy = false;
-    QByteArray m_body;
-    int m_status = 0;
-    qsizetype m_chunkPos = 0;
 };

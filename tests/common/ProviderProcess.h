@@ -31,6 +31,7 @@ public:
     bool start(QStringList extraArgs = {});
     void stop();
     bool isRunning() const;
+    qint64 processId() const { return m_process.processId(); }
 
     QString baseUrl() const { return m_baseUrl; } // "http://127.0.0.1:PORT"
     quint16 port() const { return m_port; }
@@ -54,7 +55,8 @@ public:
     QList<QByteArray> receivedTargets(const QString& endpoint);  // path and query as sent
     QList<QByteArray> receivedRequests(const QString& endpoint); // request line, headers and body
     void clearReceived(const QString& endpoint = QString());
-    // mode: "delay:MS", "noanswer", "reset", "status:CODE", "reply:TEXT", "none"; count < 0: until changed.
+    // mode: "delay:MS", "noanswer", "reset", "closeafter", "resetafter", "huge:BYTES", "garbage",
+    // "status:CODE", "reply:TEXT", "none"; count < 0: until changed.
     bool setFault(const QString& endpoint, const QString& mode, int count = -1);
     bool setReply(const QString& endpoint, const QString& text, int count = -1);
     void clearFaults();

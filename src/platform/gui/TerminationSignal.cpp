@@ -1,5 +1,7 @@
 #include "platform/gui/TerminationSignal.h"
 
+#include "core/QuitGate.h"
+
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -45,5 +47,6 @@ void TerminationSignal::onReadable() {
         return;
     emit received(byte);
     QApplication::closeAllWindows();
-    QApplication::quit();
+    // A request already on the wire to the gateway may end first (bounded by its time-out).
+    QuitGate::requestQuit();
 }

@@ -3,7 +3,6 @@
 #include "bulk/BulkRun.h"
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
-#include "net/HttpClient.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
@@ -16,21 +15,44 @@ QString skippedText(const MultiSmsEntry& entry) {
     return QStringLiteral("Keine Rufnummer für \"%1\" - der Eintrag wurde übersprungen.").arg(entry.name);
 }
 
-// Clears the running flag however the run ends.
-struct RunGuard {
-    bool& flag;
-    explicit RunGuard(bool& f) : flag(f) { flag = true; }
-    ~RunGuard() { flag = false; }
-};
-
 } // namespace
 
-MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {}
+MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {
+    SendController& sender = main->sender();
+    m_replyConnection =
+        QObject::connect(&sender, &SendController::bulkReplyReceived, main,
+                         [this](const QStringList& messages) { showReplyMessages(messages); });
+    // A reply that could not be taken is said in the log; no reply at all leaves no line.
+    m_failureConnection =
+        QObject::connect(&sender, &SendController::bulkRequestFailed, main, [this](const QString& text) {
+            if (!text.isEmpty())
+                showReplyMessages({text});
+        });
+    m_idleConnection = QObject::connect(&sender.engine(), &SendEngine::idle, main, [this] { advance(); });
+}
 
 // Runs while the main window is being destroyed: its own state must not be touched here.
+// The progress window is the user's to close.
 MultiSmsSide::~MultiSmsSide() {
-    delete m_log.data();
+    QObject::disconnect(m_replyConnection);
+    QObject::disconnect(m_failureConnection);
+    QObject::disconnect(m_idleConnection);
+    windowClosing();
+    if (m_log)
+        m_log->orphan();
     delete m_window.data();
+}
+
+void MultiSmsSide::windowClosing() {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_entries.clear();
+    m_action = SendController::Action();
+    if (m_log) {
+        m_log->prependMessage(closedDuringRunText());
+        m_log->finishRun();
+    }
 }
 
 frmMultiSMS* MultiSmsSide::multiSms() const {
@@ -44,6 +66,11 @@ frmMultiSMSLog* MultiSmsSide::progressWindow() const {
 QString MultiSmsSide::alreadyRunningText() {
     return QStringLiteral("Es läuft bereits ein Massenversand.\r\nBitte warten Sie, bis alle Nachrichten "
                           "verschickt sind.");
+}
+
+QString MultiSmsSide::closedDuringRunText() {
+    return QStringLiteral(
+        "Das Hauptfenster wurde geschlossen - die übrigen Nachrichten wurden nicht versendet.");
 }
 
 frmMultiSMS* MultiSmsSide::ensureWindow() {
@@ -61,9 +88,10 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
     return m_window;
 }
 
+// Its own top-level window: it outlives the main window while the user still reads it.
 frmMultiSMSLog* MultiSmsSide::ensureLog() {
     if (!m_log)
-        m_log = new frmMultiSMSLog(m_main);
+        m_log = new frmMultiSMSLog(nullptr);
     return m_log;
 }
 
@@ -87,15 +115,6 @@ int MultiSmsSide::entryCount() const {
     return m_window ? m_window->entryCount() : 0;
 }
 
-// One request at a time: the next entry is looked at only when the previous request has
-// ended, so a cancel pressed meanwhile stops every later entry.
-bool MultiSmsSide::waitForSender() {
-    if (!m_main)
-        return false;
-    m_main->sender().iNet().waitUntilFree();
-    return !m_main.isNull();
-}
-
 bool MultiSmsSide::refuseWhileRunning() {
     if (!m_running)
         return false;
@@ -105,50 +124,74 @@ bool MultiSmsSide::refuseWhileRunning() {
 }
 
 void MultiSmsSide::sendMultiSMS() {
-    // A second run inside the first one's wait would send every message twice.
+    // A second run inside the first one would send every message twice.
     if (refuseWhileRunning() || !m_main)
         return;
-    RunGuard guard(m_running);
     ensureWindow();
     frmMultiSMSLog* log = ensureLog();
-    // The run sends the list as it was when it started, whatever is edited meanwhile.
-    const QList<MultiSmsEntry> entries = m_window->list().entries();
-    const QString tmpl = m_main->smsText();
-    const std::optional<CCronjob> job = m_main->sender().job();
-    const int total = int(entries.size());
-    log->startRun(total);
+    // The run sends the list as it was when it started, whatever is edited meanwhile, with
+    // the action's password, job and bulk phonebook flags.
+    m_entries = m_window->list().entries();
+    m_template = m_main->smsText();
+    m_action = m_main->sender().currentAction();
+    m_action.bulkMode = true;
+    m_action.privat = false;
+    m_action.isPublic = false;
+    m_next = 0;
+    m_running = true;
+    log->startRun(int(m_entries.size()));
+    advance();
+}
 
-    int i = 1;
-    for (const MultiSmsEntry& entry : entries) {
-        if (!waitForSender() || !log)
+// One entry at a time: the next is looked at only when the engine has ended every request
+// of the one before, so a cancel pressed meanwhile stops every later entry. The last entry's
+// reply may arrive after the run has ended.
+void MultiSmsSide::advance() {
+    while (m_running) {
+        if (!m_main || !m_log) {
+            m_running = false;
             return;
-        if (log->cancelSend()) {
-            log->setStatus(BulkRun::kCancelling);
+        }
+        if (m_next >= m_entries.size()) {
+            finishRun();
+            return;
+        }
+        if (!m_main->sender().engine().isIdle())
+            return; // the engine's idle signal brings the run back here
+        const MultiSmsEntry entry = m_entries.at(m_next);
+        const int i = ++m_next;
+        if (m_log->cancelSend()) {
+            m_log->setStatus(BulkRun::kCancelling);
         } else {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (number.isEmpty()) {
-                log->prependMessage(skippedText(entry));
-            } else if (!sendOne(number, BulkRun::personalise(tmpl, entry), entry.name, job)) {
-                break; // the local server's folder takes no more messages
-            } else if (!m_main || !log) {
+                m_log->prependMessage(skippedText(entry));
+            } else if (!sendEntry(entry)) {
+                finishRun(); // the local server's folder takes no more messages
                 return;
             }
-            log->setStatus(BulkRun::progressText(i, total));
+            if (!m_log)
+                return;
+            m_log->setStatus(BulkRun::progressText(i, int(m_entries.size())));
         }
-        ++i;
-        log->setProgress(i);
+        m_log->setProgress(i + 1);
     }
-    log->finishRun();
-    m_main->refreshCredits();
 }
 
-// Every request of the run goes out as the run started: bulk phonebook flags, the same job.
-bool MultiSmsSide::sendOne(const QString& number, const QString& text, const QString& name,
-                           const std::optional<CCronjob>& job) {
-    SendController& sender = m_main->sender();
-    sender.setPhonebookFlags(true, false, false);
-    sender.setJob(job);
-    return sender.sendMessage(number, text, name);
+bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry) {
+    const QString number = BulkRun::recipientNumber(entry.number);
+    return m_main->sender().sendMessage(m_action, number, BulkRun::personalise(m_template, entry),
+                                        entry.name);
+}
+
+void MultiSmsSide::finishRun() {
+    m_running = false;
+    m_entries.clear();
+    m_action = SendController::Action();
+    if (m_log)
+        m_log->finishRun();
+    if (m_main)
+        m_main->refreshCredits();
 }
 
 void MultiSmsSide::showReplyMessages(const QStringList& messages) {

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "schedule/CCronjob.h"
+#include "bulk/MultiSmsEntry.h"
 #include "ui/main/BulkSide.h"
+#include "ui/main/SendController.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
-#include <optional>
 
 class frmMain;
 class frmMultiSMS;
 class frmMultiSMSLog;
 
 // Bulk sending as the main window sees it: the docked list window, the bulk run with its
-// progress window, and the gateway's replies written into that window's log.
+// progress window, and the gateway's replies written into that window's log. The run is
+// state, not a loop: each entry goes out when the send engine has finished the one before,
+// so the window can close at any moment without a frame left that uses it.
 class MultiSmsSide : public BulkSide {
 public:
     explicit MultiSmsSide(frmMain* main);
@@ -25,6 +29,7 @@ public:
     void sendMultiSMS() override;
     void showReplyMessages(const QStringList& messages) override;
     bool refuseWhileRunning() override;
+    void windowClosing() override;
     bool isRunning() const { return m_running; }
 
     frmMultiSMS* multiSms() const;
@@ -33,16 +38,25 @@ public:
 
     // Message shown when the send button is pressed while a run is still going on.
     static QString alreadyRunningText();
+    // Line put in front of the log when the main window closes during a run.
+    static QString closedDuringRunText();
 
 private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
-    bool waitForSender();
-    bool sendOne(const QString& number, const QString& text, const QString& name,
-                 const std::optional<CCronjob>& job);
+    void advance();
+    bool sendEntry(const MultiSmsEntry& entry);
+    void finishRun();
 
     QPointer<frmMain> m_main;
     QPointer<frmMultiSMS> m_window;
     QPointer<frmMultiSMSLog> m_log;
     bool m_running = false;
+    QList<MultiSmsEntry> m_entries;
+    QString m_template;
+    SendController::Action m_action;
+    int m_next = 0;
+    QMetaObject::Connection m_idleConnection;
+    QMetaObject::Connection m_replyConnection;
+    QMetaObject::Connection m_failureConnection;
 };

@@ -143,7 +143,14 @@ QString frmMultiSMSLog::pendingText() const {
 }
 
 void frmMultiSMSLog::prependMessage(const QString& message) {
-    prependText(GatewayReply::bulkLogLine(GatewayReply::logTimestamp(QDateTime::currentDateTime()), message));
+    // The locale's formats are looked up once a second, not for every line of a fast run.
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != m_stampSecond) {
+        m_stampSecond = second;
+        m_stamp = GatewayReply::logTimestamp(now);
+    }
+    prependText(GatewayReply::bulkLogLine(m_stamp, message));
 }
 
 void frmMultiSMSLog::prependText(const QString& text) {
@@ -170,11 +177,27 @@ void frmMultiSMSLog::onCloseClicked() {
         emit cancelRequested();
         return;
     }
-    hide();
+    dismiss();
+}
+
+// Hidden while the main window lives (the next run shows it again); once orphaned it closes
+// for good, so the application sees its last window go.
+void frmMultiSMSLog::dismiss() {
+    if (m_orphaned)
+        QDialog::reject();
+    else
+        hide();
+}
+
+void frmMultiSMSLog::orphan() {
+    m_orphaned = true;
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (isHidden())
+        deleteLater();
 }
 
 // Escape is no way out of a running run; afterwards it closes like "Schliessen".
 void frmMultiSMSLog::reject() {
     if (!m_running)
-        hide();
+        dismiss();
 }

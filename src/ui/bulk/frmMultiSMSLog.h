@@ -42,6 +42,9 @@ public:
     // Shows waiting lines, status and progress at once instead of at the next refresh.
     void refreshNow();
 
+    // The main window has gone: the window stays while the user reads it and goes when hidden.
+    void orphan();
+
 signals:
     void cancelRequested();
     // Each new text of the status line.
@@ -52,6 +55,7 @@ protected:
 
 private:
     void onCloseClicked();
+    void dismiss();
     void buildUi();
     void scheduleRefresh();
     QString pendingText() const;
@@ -70,4 +74,7 @@ private:
     QString m_status;
     int m_progress = 0;
     QTimer m_refresh;
+    qint64 m_stampSecond = -1;
+    QString m_stamp;
+    bool m_orphaned = false;
 };

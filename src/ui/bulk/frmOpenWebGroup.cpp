@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 
 namespace {
+// A group of a few hundred thousand recipients fits; anything larger is not a group file.
+constexpr qint64 kMaxGroupFileBytes = 64 * 1024 * 1024;
 constexpr int kDownloadClip = 102;
 const QString kFetchFailed = QStringLiteral("Die Gruppe konnte nicht geladen werden.");
 const QString kListKept = QStringLiteral("Die Liste wurde nicht verändert.");
@@ -130,7 +132,7 @@ void frmOpenWebGroup::loadGroup(const QString& address) {
         return;
     m_busy = true;
     showDownloadNotice(true);
-    const HttpClient::FetchResult result = m_iNet->fetch(address);
+    const HttpClient::FetchResult result = m_iNet->fetch(address, 0, kMaxGroupFileBytes);
     const QStringList lines = result.ok ? WebGroup::lines(result.text()) : QStringList();
 
     // The list is replaced only by a group that arrived whole and reads line by line.

@@ -1,6 +1,7 @@
 #include "ui/main/AppStart.h"
 
 #include "core/Branding.h"
+#include "core/QuitGate.h"
 #include "core/mOptionen.h"
 #include "ui/account/frmFirstTime.h"
 #include "ui/main/frmMain.h"
@@ -24,6 +25,9 @@ bool AppStart::decideFirstStart() {
 }
 
 void AppStart::run() {
+    // The last window's close ends the program only once no request is left on the wire.
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [] { QuitGate::requestQuit(); });
     Branding::fixProductName();
     showSplash();
     if (decideFirstStart())

@@ -33,4 +33,7 @@ public:
     // run's password, job and phonebook flags, and a second run would send everything
     // twice): tells the user and returns true.
     virtual bool refuseWhileRunning() { return false; }
+
+    // The main window closes: a run going on ends now, saying so; nothing more is sent.
+    virtual void windowClosing() {}
 };

@@ -1,12 +1,12 @@
 #include "ui/main/SendController.h"
 
 #include "core/Branding.h"
+#include "core/Cp1252.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "drop/XmlDrop.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
-#include "net/HttpClient.h"
 #include "platform/gui/Prompter.h"
 
 #include <QApplication>
@@ -24,63 +24,70 @@ int SendController::timeoutMs() {
 }
 
 SendController::SendController(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_iNet(new HttpClient(this)) {
-    m_iNet->setObjectName(QStringLiteral("iNet"));
+    : QObject(parent), m_window(window), m_engine(new SendEngine()) {
     m_timeout.setObjectName(QStringLiteral("tm"));
-    connect(m_iNet, &HttpClient::stateChanged, this, &SendController::onStateChanged);
+    connect(m_engine, &SendEngine::requestFinished, this, &SendController::onRequestFinished);
     connect(&m_timeout, &QTimer::timeout, this, &SendController::onTimeout);
 }
 
-SendController::~SendController() = default;
+// The engine is not a child: a request on the wire may finish after the window has gone.
+SendController::~SendController() {
+    m_engine->release();
+}
 
 void SendController::applyProxy(int accessType, const QString& proxy) {
-    m_iNet->setAccessType(accessType);
-    m_iNet->setProxy(proxy);
+    m_engine->setAccess(accessType, proxy);
 }
 
 void SendController::beginAction(const QString& password, int expectedDrops) {
-    if (m_depth > 0)
-        m_interrupted.append({m_password, m_job, m_bulkMode, m_privat, m_public, m_dropConfirmation});
-    ++m_depth;
-    m_password = password;
+    m_action.password = password;
     m_dropConfirmation.start(expectedDrops);
+    // The system's proxy is asked once per action, not per request.
+    m_engine->resolveProxyFor(mUrls::instance().SendSMS());
 }
 
 void SendController::endAction() {
-    m_password.clear();
-    if (m_depth > 0)
-        --m_depth;
-    if (m_depth > 0 && !m_interrupted.isEmpty()) {
-        const ActionState outer = m_interrupted.takeLast();
-        m_password = outer.password;
-        m_job = outer.job;
-        m_bulkMode = outer.bulkMode;
-        m_privat = outer.privat;
-        m_public = outer.isPublic;
-        m_dropConfirmation = outer.dropConfirmation;
-    }
+    m_action.password.clear();
 }
 
 void SendController::setPhonebookFlags(bool bulkMode, bool privatChecked, bool publicChecked) {
-    m_bulkMode = bulkMode;
-    m_privat = privatChecked;
-    m_public = publicChecked;
+    m_action.bulkMode = bulkMode;
+    m_action.privat = privatChecked;
+    m_action.isPublic = publicChecked;
+}
+
+void SendController::shutDown() {
+    m_shutDown = true;
+    m_engine->cancelQueued();
+    m_sentTexts.clear();
 }
 
 bool SendController::sendMessage(const QString& number, const QString& text, const QString& name) {
+    return sendMessage(m_action, number, text, name);
+}
+
+bool SendController::sendMessage(const Action& action, const QString& number, const QString& text,
+                                 const QString& name) {
     const SendOptions options = SendOptions::from(mOptionen::instance());
     const QStringList parts = SendRequest::requestTexts(text, options);
     for (const QString& part : parts) {
-        if (!postRequest(number, part, name))
+        if (!postRequest(action, number, part, name, text))
             return false;
     }
     return true;
 }
 
 bool SendController::postRequest(const QString& number, const QString& text, const QString& name) {
+    return postRequest(m_action, number, text, name, text);
+}
+
+bool SendController::postRequest(const Action& action, const QString& number, const QString& text,
+                                 const QString& name, const QString& messageText) {
+    if (m_shutDown)
+        return false;
     cOptionen& o = mOptionen::instance();
     if (o.xmlIsServerUsed()) {
-        const bool written = writeDrop(number, text);
+        const bool written = writeDrop(action, number, text);
         setBusyPointer(false);
         return written;
     }
@@ -98,39 +105,49 @@ bool SendController::postRequest(const QString& number, const QString& text, con
 
     SendRequestFields f;
     f.options = options;
-    f.password = m_password;
+    f.password = action.password;
     f.recipientNumber = number;
     f.recipientName = name;
-    f.bulkMode = m_bulkMode;
-    f.privatChecked = m_privat;
-    f.publicChecked = m_public;
+    f.bulkMode = action.bulkMode;
+    f.privatChecked = action.privat;
+    f.publicChecked = action.isPublic;
     f.version = SendRequest::clientVersionText();
     f.text = text;
     f.productName = Branding::productName();
-    f.job = m_job;
+    f.job = action.job;
     const QByteArray body = SendRequest::body(f);
-    const QString url =
-        SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(), m_job.has_value());
-
-    // One request at a time; the window stays usable while an earlier one is under way.
-    while (m_iNet->isBusy())
-        m_iNet->waitUntilFree();
-    m_iNet->post(url, body, QByteArray(SendRequest::kContentTypeHeader));
+    const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
+                                              action.job.has_value());
+    // Queued behind any request still under way; the window stays usable meanwhile.
+    const quint64 id = m_engine->enqueue(url, body, QByteArray(SendRequest::kContentTypeHeader),
+                                         action.bulkMode ? SendEngine::Kind::Bulk : SendEngine::Kind::Single);
+    if (!action.bulkMode)
+        m_sentTexts.insert(id, messageText);
     return true;
 }
 
-void SendController::onStateChanged(int state) {
-    if (state != GatewayReply::kStateCompleted)
-        return; // an error shows nothing; a single send ends with the time-out notice
-    QString body;
-    for (;;) {
-        const QString chunk = m_iNet->getChunk(1024);
-        if (chunk.isEmpty())
-            break;
-        body += chunk;
-        QApplication::processEvents();
+void SendController::onRequestFinished(quint64 id, SendEngine::Kind kind,
+                                       const GatewayPoster::Result& result) {
+    const bool bulk = kind == SendEngine::Kind::Bulk;
+    const QString sentText = m_sentTexts.take(id);
+    if (result.ok()) {
+        const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
+        if (bulk)
+            emit bulkReplyReceived(messages);
+        else
+            emit replyReceived(messages, sentText);
+        return;
     }
-    emit replyReceived(GatewayReply::splitMessages(body));
+    // No reply at all shows nothing (a single send ends with the time-out notice); a reply
+    // that arrived but could not be taken is said.
+    const QString text = result.tooLarge ? result.error : QString();
+    if (bulk) {
+        emit bulkRequestFailed(text);
+    } else if (!text.isEmpty()) {
+        stopTimeout();
+        setBusyPointer(false);
+        emit requestFailed(text);
+    }
 }
 
 void SendController::startTimeout() {
@@ -160,7 +177,7 @@ void SendController::setBusyPointer(bool busy) {
         m_window->unsetCursor();
 }
 
-bool SendController::writeDrop(const QString& number, const QString& text) {
+bool SendController::writeDrop(const Action& action, const QString& number, const QString& text) {
     const cOptionen& o = mOptionen::instance();
     const DropConfirmation::Variant variant =
         DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
@@ -174,7 +191,7 @@ bool SendController::writeDrop(const QString& number, const QString& text) {
     XmlDrop::WriteResult result;
     result.ok = true;
     if (variant == DropConfirmation::Variant::Single)
-        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), m_password, o.xmlUser()}, message);
+        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), action.password, o.xmlUser()}, message);
     else if (variant == DropConfirmation::Variant::Group)
         result = XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
     if (!result.ok) {

@@ -1,51 +1,69 @@
 #pragma once
 
 #include "drop/DropConfirmation.h"
+#include "net/GatewayPoster.h"
 #include "schedule/CCronjob.h"
+#include "send/SendEngine.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <optional>
 
-class HttpClient;
 class QWidget;
 
-// The send path of the main window, shared by the single send and the bulk run: it owns the
-// gateway's HTTP client iNet and the send time-out, cuts a message into its requests, asks
-// the sender question, posts one request at a time (the window stays live while a request
-// waits) and reports each reply. In local-server mode a request becomes a drop file.
+// The send path of the main window, shared by the single send and the bulk run: it asks the
+// sender question, builds each request and hands it to the send engine, which posts one at a
+// time while the window stays live, and it reports each outcome. It owns the send time-out
+// notice. In local-server mode a request becomes a drop file. The engine outlives this object
+// just long enough for a request already on the wire to end.
 class SendController : public QObject {
     Q_OBJECT
 public:
+    // What every request of one send action carries.
+    struct Action {
+        QString password;
+        std::optional<CCronjob> job;
+        bool bulkMode = false;
+        bool privat = false;
+        bool isPublic = false;
+    };
+
     // window: the main window, whose pointer shows the hourglass while a single send waits.
     explicit SendController(QWidget* window, QObject* parent = nullptr);
     ~SendController() override;
 
-    HttpClient& iNet() { return *m_iNet; }
+    GatewayPoster& iNet() { return m_engine->poster(); }
+    SendEngine& engine() { return *m_engine; }
     void applyProxy(int accessType, const QString& proxy);
 
     // ---- One send action --------------------------------------------------------------
     // Starts an action: the password every request of it carries, and the number of drop
-    // files after which local-server mode confirms the action once. A second action may
-    // start while the first waits for the HTTP client (the window stays live); it gets its
-    // own state, and the first one's comes back when it ends.
+    // files after which local-server mode confirms the action once.
     void beginAction(const QString& password, int expectedDrops);
-    // Empties the password of the action (restores the state of an action it interrupted).
+    // Empties the password of the action.
     void endAction();
-    QString actionPassword() const { return m_password; }
+    QString actionPassword() const { return m_action.password; }
     // The scheduled job the requests carry (to the scheduling endpoint); none for a plain send.
-    void setJob(const std::optional<CCronjob>& job) { m_job = job; }
-    std::optional<CCronjob> job() const { return m_job; }
+    void setJob(const std::optional<CCronjob>& job) { m_action.job = job; }
+    std::optional<CCronjob> job() const { return m_action.job; }
     // The phonebook flags of the following requests; in bulk mode both go out "false".
     void setPhonebookFlags(bool bulkMode, bool privatChecked, bool publicChecked);
+    // The current action as it stands, for a run that outlasts the call that started it.
+    Action currentAction() const { return m_action; }
 
     // One message to one recipient: one request, or one per part when the long-SMS service
     // does not apply. False when the action must end (a drop file could not be written).
     bool sendMessage(const QString& number, const QString& text, const QString& name);
+    bool sendMessage(const Action& action, const QString& number, const QString& text, const QString& name);
     // One request, or its drop file in local-server mode. False as above.
     bool postRequest(const QString& number, const QString& text, const QString& name);
+
+    // The window closes: nothing queued goes out, and no further request is taken.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
 
     // ---- Time-out of a single send ----------------------------------------------------
     void startTimeout();
@@ -59,35 +77,31 @@ public:
     bool isBusyPointer() const { return m_busyPointer; }
 
 signals:
-    // The messages of one complete gateway reply, in order.
-    void replyReceived(const QStringList& messages);
+    // The messages of one complete gateway reply to a single send, in order, and the whole
+    // message text the request was a part of.
+    void replyReceived(const QStringList& messages, const QString& sentText);
+    // A single send's request failed with something the user must read (a reply too large).
+    void requestFailed(const QString& text);
+    // A request of a bulk run ended: its reply's messages, or a failure (no line when
+    // failureText is empty: no reply at all).
+    void bulkReplyReceived(const QStringList& messages);
+    void bulkRequestFailed(const QString& failureText);
     // No reply within the time-out (never in local-server mode).
     void timedOut();
 
 private:
-    void onStateChanged(int state);
+    bool postRequest(const Action& action, const QString& number, const QString& text, const QString& name,
+                     const QString& messageText);
+    void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();
-    bool writeDrop(const QString& number, const QString& text);
+    bool writeDrop(const Action& action, const QString& number, const QString& text);
 
     QPointer<QWidget> m_window;
-    HttpClient* m_iNet = nullptr;
+    SendEngine* m_engine = nullptr;
     QTimer m_timeout;
-    QString m_password;
-    std::optional<CCronjob> m_job;
-    bool m_bulkMode = false;
-    bool m_privat = false;
-    bool m_public = false;
+    Action m_action;
     bool m_busyPointer = false;
+    bool m_shutDown = false;
     DropConfirmation m_dropConfirmation;
-
-    struct ActionState {
-        QString password;
-        std::optional<CCronjob> job;
-        bool bulkMode = false;
-        bool privat = false;
-        bool isPublic = false;
-        DropConfirmation dropConfirmation;
-    };
-    QList<ActionState> m_interrupted;
-    int m_depth = 0;
+    QHash<quint64, QString> m_sentTexts; // request id -> the message it is part of
 };

@@ -591,6 +591,7 @@ void frmMain::wireUi() {
 
     connect(m_sender, &SendController::replyReceived, this, &frmMain::onReply);
     connect(m_sender, &SendController::timedOut, this, &frmMain::onTimeout);
+    connect(m_sender, &SendController::requestFailed, this, &frmMain::onRequestFailed);
     connect(tmCredits, &QTimer::timeout, this, &frmMain::onCreditsTick);
     connect(m_tray, &TrayHost::leftClicked, this, &frmMain::SysTrayMouseEventHandler);
 
@@ -1165,15 +1166,12 @@ void frmMain::sendSingle() {
     refreshCredits();
 }
 
-void frmMain::onReply(const QStringList& messages) {
-    if (m_isMultiSmsMode) {
-        if (m_bulk)
-            m_bulk->showReplyMessages(messages);
-        return;
-    }
+// Replies of a bulk run reach its progress window directly (MultiSmsSide).
+void frmMain::onReply(const QStringList& messages, const QString& sentText) {
     const QString text = GatewayReply::replyText(messages);
     if (GatewayReply::firstSuccess(messages) >= 0) {
-        m_lastSmsText = smsText();
+        // The text that was sent: after the first part's reply the field is already empty.
+        m_lastSmsText = sentText;
         lblReuseText->setToolTip(m_lastSmsText);
         txtSMS->setText(QString());
         boxReuseLastSMS->show();
@@ -1186,6 +1184,10 @@ void frmMain::onReply(const QStringList& messages) {
     m_sender->setBusyPointer(false);
     Prompter::instance().message(this, Prompter::Icon::Information, GatewayReply::kReplyTitle, text);
     emit replyShown(text);
+}
+
+void frmMain::onRequestFailed(const QString& text) {
+    Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(), text);
 }
 
 void frmMain::onTimeout() {
@@ -1497,6 +1499,10 @@ void frmMain::saveSession() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // Nothing queued goes out after the close; a request on the wire may still end.
+    m_sender->shutDown();
+    if (m_bulk)
+        m_bulk->windowClosing();
     m_closing = true;
     QApplication::processEvents();
     if (frmSplash::pauseMs() > 0)

@@ -203,7 +203,8 @@ private:
     void editSignature();
     void deleteSignature();
     void saveSignatures();
-    void onReply(const QStringList& messages);
+    void onReply(const QStringList& messages, const QString& sentText);
+    void onRequestFailed(const QString& text);
     void onTimeout();
     void onCreditsTick();
     void onMouseOver(QWidget* under);

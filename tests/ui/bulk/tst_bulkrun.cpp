@@ -3,12 +3,14 @@
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/Branding.h"
+#include "core/QuitGate.h"
 #include "core/ToolRegistry.h"
 #include "core/cOptionen.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "gateway/SendRequest.h"
+#include "send/SendEngine.h"
 #include "ui/bulk/MultiSmsSide.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
@@ -17,9 +19,11 @@
 #include "ui/main/frmSplash.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +64,8 @@ private slots:
     void personalisedBodiesAndLog();
     void cancelDuringFirstRequest();
     void secondRunRefusedWhileRunning();
+    void silentGatewayDoesNotStopTheRun();
+    void closeDuringRunPostsNothingMore();
     void senderQuestionPerRequest();
     void scheduledRunCarriesJob();
     void bulkWindowFollowsBulkMode();
@@ -197,19 +203,19 @@ void TestBulkRun::cancelDuringFirstRequest() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
               "Hallo %name%");
     QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
-    QStringList statuses;
-    QTimer::singleShot(300, this, [&] {
-        QVERIFY(log() && log()->isVisible());
-        connect(log(), &frmMultiSMSLog::statusChanged, this, [&](const QString& s) { statuses << s; });
-        QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-    });
     m_prompter->queueButton(QMessageBox::Yes);
+    // The run returns at once; its first request is on the wire while the window stays live.
     m_main->sendAction();
+    QVERIFY(log() && log()->isVisible());
+    QStringList statuses;
+    connect(log(), &frmMultiSMSLog::statusChanged, this, [&](const QString& s) { statuses << s; });
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
     QCOMPARE(statuses, QStringList({"Wird abgebrochen bitte warten ...", "Wird abgebrochen bitte warten ...",
                                     "Vorgang abgeschlossen"}));
-    QCOMPARE(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"));
     waitForReplies(4);
-    QTest::qWait(300);
+    QVERIFY(m_main->sender().engine().isIdle());
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
     QVERIFY(fieldsOf(m_provider.receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
     const QStringList lines = logLines(log());
@@ -220,15 +226,11 @@ void TestBulkRun::cancelDuringFirstRequest() {
 void TestBulkRun::secondRunRefusedWhileRunning() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo");
     QVERIFY(m_provider.setFault("SendSMS", "delay:600", 1));
-    bool refused = false;
-    QTimer::singleShot(200, this, [&] {
-        m_prompter->queueButton(QMessageBox::Yes);
-        m_main->sendAction();
-        refused = true;
-    });
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
-    QVERIFY(refused);
+    QVERIFY(side()->isRunning());
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
     waitForReplies(6);
     const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 2);
@@ -239,6 +241,56 @@ void TestBulkRun::secondRunRefusedWhileRunning() {
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.last().text, MultiSmsSide::alreadyRunningText());
     QCOMPARE(messages.last().icon, Prompter::Icon::Warning);
+}
+
+// A gateway that swallows a request: the transfer time-out ends it without a line, the run
+// goes on with the next entry, and every entry reaches the gateway exactly once.
+void TestBulkRun::silentGatewayDoesNotStopTheRun() {
+    SendEngine::setTransferTimeoutMsForTests(1500);
+    startMain({{"A", "0049170111", "", ""},
+               {"B", "0049170222", "", ""},
+               {"C", "0049170333", "", ""},
+               {"D", "0049170444", "", ""},
+               {"E", "0049170555", "", ""}},
+              "Hallo");
+    // The first two requests get no answer at all.
+    QVERIFY(m_provider.setFault("SendSMS", "noanswer", 2));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              20000);
+    waitForReplies(3 * 3);
+    QTRY_VERIFY(m_main->sender().engine().isIdle());
+    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    QCOMPARE(bodies.size(), 5);
+    QSet<QByteArray> recipients;
+    for (const QByteArray& body : bodies)
+        recipients.insert(fieldsOf(body).value("empfaenger"));
+    QCOMPARE(recipients.size(), 5);
+    SendEngine::setTransferTimeoutMsForTests(0);
+}
+
+// The main window closes during a run: the request on the wire ends, nothing more is posted,
+// and the progress window stays for the user to read until closed.
+void TestBulkRun::closeDuringRunPostsNothingMore() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
+              "Hallo");
+    QVERIFY(m_provider.setFault("SendSMS", "delay:800", 1));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QPointer<frmMultiSMSLog> progress = log();
+    QVERIFY(progress && progress->isVisible());
+    m_main->close();
+    m_main.reset();
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QTRY_VERIFY(progress->logText().contains(MultiSmsSide::closedDuringRunText()));
+    QCOMPARE(progress->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"));
+    // The delayed first request ends (the engine lets the process go then); nothing follows it.
+    QTRY_COMPARE_WITH_TIMEOUT(QuitGate::holds(), 0, 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QTest::mouseClick(progress->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_VERIFY(!progress);
 }
 
 void TestBulkRun::senderQuestionPerRequest() {

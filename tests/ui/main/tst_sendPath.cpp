@@ -287,13 +287,9 @@ void tst_sendPath::secondSendDuringWaitKeepsBothPasswords() {
     compose(w.get(), QString(), QStringLiteral("G170"), QStringLiteral("1234567"),
             QString(400, QLatin1Char('m')));
     // The window stays live while the parts wait for each other: press "Senden" again then.
-    bool pressedAgain = false;
-    QTimer::singleShot(50, w.get(), [&] {
-        pressedAgain = true;
-        pressSend(w.get());
-    });
     pressSend(w.get());
-    QVERIFY(pressedAgain);
+    QVERIFY(!w->sender().engine().isIdle());
+    pressSend(w.get());
     QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), 6, 10000);
     const QByteArray password =
         "&kennwort=" + SendRequest::encodeSmsText(provider().demoPassword()).toLatin1() + "&";

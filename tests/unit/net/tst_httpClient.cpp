@@ -1,4 +1,5 @@
 #include "core/Cp1252.h"
+#include "net/GatewayPoster.h"
 #include "net/HttpClient.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,10 @@ private slots:
             return QHttpServerResponse("text/plain", QByteArray("weg"),
                                        QHttpServerResponder::StatusCode::NotFound);
         });
+        m_server.route("/big", [this](const QHttpServerRequest& request) {
+            record(request);
+            return QHttpServerResponse("text/plain", QByteArray(5000, 'x'));
+        });
         m_server.route("/download", [this](const QHttpServerRequest& request) {
             record(request);
             const QByteArray expected = "Basic " + QByteArray("vmup:Ladeweg").toBase64();
@@ -148,26 +153,31 @@ private slots:
 
     void init() { m_seen.clear(); }
 
+    QNetworkProxy proxyFor(bool viaProxy) const {
+        return viaProxy ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxyPort)
+                        : QNetworkProxy(QNetworkProxy::NoProxy);
+    }
+
+    // The gateway's POST path: exact body and header, through the proxy as well, the reply read
+    // in full (more than one network read), and the connection kept for the next request.
     void post_data() {
-        QTest::addColumn<int>("accessType");
         QTest::addColumn<bool>("viaProxy");
-        QTest::newRow("direct") << int(HttpClient::Direct) << false;
-        QTest::newRow("named proxy") << int(HttpClient::NamedProxy) << true;
+        QTest::newRow("direct") << false;
+        QTest::newRow("named proxy") << true;
     }
     void post() {
-        QFETCH(int, accessType);
         QFETCH(bool, viaProxy);
-        HttpClient client;
-        client.setAccessType(accessType);
-        client.setProxy(proxyAddress());
-        QSignalSpy states(&client, &HttpClient::stateChanged);
+        GatewayPoster client;
+        client.setProxy(proxyFor(viaProxy));
+        QSignalSpy finished(&client, &GatewayPoster::finished);
+        QSignalSpy states(&client, &GatewayPoster::stateChanged);
         const QByteArray body =
             Cp1252::encode(QString::fromUtf8("text=Gr%FC%DFe&absender=M\u00fcller \u20ac"));
-        QVERIFY(client.post(url("/echo"), body,
+        QVERIFY(client.post(HttpClient::toUrl(url("/echo")), body,
                             "Content-Type: application/x-www-form-urlencoded\r\nX-Velmora-Test: eins"));
         QVERIFY(client.isBusy());
-        QVERIFY(!client.post(url("/echo"), "zweite", ""));
-        client.waitUntilFree();
+        QVERIFY(!client.post(HttpClient::toUrl(url("/echo")), "zweite", ""));
+        QVERIFY(finished.wait(10000));
         QVERIFY(!client.isBusy());
         QCOMPARE(states.size(), 1);
         QCOMPARE(states.at(0).at(0).toInt(), 12);
@@ -177,42 +187,61 @@ private slots:
         QCOMPARE(m_seen[0].contentType, QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(m_seen[0].extra, QByteArray("eins"));
         QCOMPARE(m_seen[0].via.contains("tinyproxy"), viaProxy);
+        const auto result = finished.at(0).at(0).value<GatewayPoster::Result>();
+        QVERIFY(result.ok());
+        QCOMPARE(result.body, longReply());
 
-        QString text;
-        int pieces = 0;
-        for (QString piece = client.getChunk(); !piece.isEmpty(); piece = client.getChunk()) {
-            QVERIFY(piece.size() <= 1024);
-            text += piece;
-            ++pieces;
-        }
-        QCOMPARE(pieces, 3);
-        QCOMPARE(text, Cp1252::decode(longReply()));
-        QVERIFY(text.contains(QString::fromUtf8("übermittelt. €")));
-        QCOMPARE(client.getChunk(), QString());
+        QVERIFY(client.post(HttpClient::toUrl(url("/echo")), "a=b", ""));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(m_seen.size(), 2);
+        if (!viaProxy)
+            QCOMPARE(client.connectionsOpened(), 1);
     }
 
+    // Each failure ends the request once, frees the client, and nothing is written twice.
     void postFailures_data() {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<int>("accessType");
-        QTest::newRow("http error status") << "/missing" << int(HttpClient::Direct);
-        QTest::newRow("refused connection") << "refused" << int(HttpClient::Direct);
-        QTest::newRow("proxy unreachable") << "/echo" << int(HttpClient::NamedProxy);
+        QTest::addColumn<bool>("viaProxy");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("http error status") << "/missing" << false << true;
+        QTest::newRow("refused connection") << "refused" << false << false;
+        QTest::newRow("proxy unreachable") << "/echo" << true << false;
+        QTest::newRow("silent server, time-out") << "silent" << false << false;
+        QTest::newRow("cut off mid-body") << "cutoff" << false << false;
+        QTest::newRow("reply over the cap") << "/big" << false << false;
     }
     void postFailures() {
         QFETCH(QString, target);
-        QFETCH(int, accessType);
-        HttpClient client;
-        client.setAccessType(accessType);
-        client.setProxy(QStringLiteral("127.0.0.1:%1").arg(freePort()));
-        QSignalSpy states(&client, &HttpClient::stateChanged);
-        const QString address =
-            target == "refused" ? QStringLiteral("http://127.0.0.1:%1/x").arg(freePort()) : url(target);
-        QVERIFY(client.post(address, "a=b", ""));
-        QVERIFY(states.wait(10000));
-        QCOMPARE(states.at(0).at(0).toInt(), 11);
+        QFETCH(bool, viaProxy);
+        QFETCH(bool, complete);
+        GatewayPoster client;
+        client.setTimeoutMs(400);
+        client.setMaxReplyBytes(4096);
+        client.setProxy(viaProxy
+                            ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), freePort())
+                            : QNetworkProxy(QNetworkProxy::NoProxy));
+        QSignalSpy finished(&client, &GatewayPoster::finished);
+        QString address = url(target);
+        if (target == "refused")
+            address = QStringLiteral("http://127.0.0.1:%1/x").arg(freePort());
+        else if (target == "silent")
+            address = QStringLiteral("http://127.0.0.1:%1/x").arg(m_silent.serverPort());
+        else if (target == "cutoff")
+            address = QStringLiteral("http://127.0.0.1:%1/x").arg(m_cutOff.serverPort());
+        QVERIFY(client.post(HttpClient::toUrl(address), "a=b", ""));
+        QVERIFY(finished.wait(10000));
+        const auto result = finished.at(0).at(0).value<GatewayPoster::Result>();
+        QVERIFY(!result.ok());
+        QCOMPARE(result.complete, complete);
+        QCOMPARE(result.timedOut, target == "silent");
+        QCOMPARE(result.tooLarge, target == "/big");
         QVERIFY(!client.isBusy());
+        QCOMPARE(finished.size(), 1);
         // Free again for the next request.
-        QVERIFY(client.post(url("/echo"), "a=b", ""));
+        client.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QVERIFY(client.post(HttpClient::toUrl(url("/echo")), "a=b", ""));
+        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.at(1).at(0).value<GatewayPoster::Result>().ok());
     }
 
     void fetch_data() {

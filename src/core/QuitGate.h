@@ -1,0 +1,13 @@
+#pragma once
+
+// Keeps the process alive while work that must not be cut off is under way (a request on the
+// wire to the gateway): a quit asked for meanwhile happens as soon as the last hold ends.
+class QuitGate {
+public:
+    static void hold();
+    static void release();
+    // Quits the application's event loop now, or when the last hold ends.
+    static void requestQuit();
+    static int holds();
+    static bool quitRequested();
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QTcpSocket;
+
+// The gateway's POST path: a small HTTP/1.1 client that writes every request exactly once.
+// A general-purpose client may replay a POST on a fresh connection when the old one closed
+// before an answer; an SMS costs money, so here such a request ends as failed, never resent.
+// One request at a time; a kept-alive connection is reused only while it is known to be open.
+// Replies are read in bulk and capped; every request has a transfer time-out.
+class GatewayPoster : public QObject {
+    Q_OBJECT
+public:
+    enum State { StateError = 11, StateComplete = 12 };
+
+    struct Result {
+        bool complete = false; // a whole HTTP response arrived
+        int status = 0;        // 0 when no status line arrived
+        QByteArray body;
+        QString error; // German, empty when complete
+        bool timedOut = false;
+        bool tooLarge = false;
+        bool ok() const { return complete && status < 400; }
+    };
+
+    static constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024;
+    static constexpr int kDefaultTimeoutMs = 60000;
+
+    explicit GatewayPoster(QObject* parent = nullptr);
+    ~GatewayPoster() override;
+
+    // NoProxy or an HTTP proxy; applies from the next connection on.
+    void setProxy(const QNetworkProxy& proxy);
+    QNetworkProxy proxy() const { return m_proxy; }
+    void setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
+    int timeoutMs() const { return m_timeoutMs; }
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
+
+    // Writes the request and returns at once; false (nothing sent) while busy or for an address
+    // that is not http(s). Ends with finished() and stateChanged(12 or 11).
+    bool post(const QUrl& url, const QByteArray& body, const QByteArray& extraHeaderLines);
+    bool isBusy() const { return m_busy; }
+    // Ends the request under way as failed; whatever was written stays written.
+    void abort();
+    const Result& lastResult() const { return m_result; }
+    // Connections opened so far (tests prove reuse and that no request is replayed).
+    int connectionsOpened() const { return m_connectionsOpened; }
+
+signals:
+    void finished(const GatewayPoster::Result& result);
+    void stateChanged(int state);
+
+private:
+    enum class Phase { Idle, Connecting, Head, Body, Chunked, UntilClose };
+
+    bool canReuse(const QUrl& url) const;
+    void openConnection(const QUrl& url);
+    void dropConnection();
+    void writeRequest();
+    void onReadyRead();
+    void onDisconnected();
+    void onSocketError();
+    bool parseHead();
+    bool parseBody();
+    bool parseChunks();
+    bool appendBody(const QByteArray& bytes);
+    void complete();
+    void fail(const QString& error);
+    void finish();
+    QByteArray requestTarget() const;
+    QString connectionKey(const QUrl& url) const;
+
+    QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
+    int m_timeoutMs = kDefaultTimeoutMs;
+    qint64 m_maxReplyBytes = kDefaultMaxReplyBytes;
+
+    QPointer<QTcpSocket> m_socket;
+    QString m_socketKey;
+    bool m_socketClosed = true;
+    int m_connectionsOpened = 0;
+
+    bool m_busy = false;
+    bool m_reporting = false; // ended, the report still to be delivered
+    bool m_written = false;
+    QUrl m_url;
+    QByteArray m_request;
+    QByteArray m_buffer;
+    Phase m_phase = Phase::Idle;
+    qint64 m_contentLeft = 0;
+    qint64 m_chunkLeft = -1;
+    bool m_keepAlive = false;
+    QTimer m_timer;
+    Result m_result;
+};

@@ -1,0 +1,120 @@
+#include "send/SendEngine.h"
+
+#include "core/QuitGate.h"
+#include "net/HttpClient.h"
+
+#include <QNetworkProxyFactory>
+
+namespace {
+int g_transferTimeoutMs = GatewayPoster::kDefaultTimeoutMs;
+
+QNetworkProxy namedProxy(const QString& hostColonPort) {
+    const qsizetype colon = hostColonPort.lastIndexOf(u':');
+    const QString host = (colon < 0 ? hostColonPort : hostColonPort.left(colon)).trimmed();
+    const quint16 port = colon < 0 ? 0 : hostColonPort.mid(colon + 1).toUShort();
+    if (host.isEmpty())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port);
+}
+
+QNetworkProxy systemProxy(const QUrl& url) {
+    for (const QNetworkProxy& p : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url))) {
+        if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::Socks5Proxy ||
+            p.type() == QNetworkProxy::NoProxy)
+            return p;
+    }
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+} // namespace
+
+void SendEngine::setTransferTimeoutMsForTests(int ms) {
+    g_transferTimeoutMs = ms > 0 ? ms : GatewayPoster::kDefaultTimeoutMs;
+}
+
+int SendEngine::transferTimeoutMs() {
+    return g_transferTimeoutMs;
+}
+
+SendEngine::SendEngine(QObject* parent) : QObject(parent), m_poster(new GatewayPoster(this)) {
+    m_poster->setObjectName(QStringLiteral("iNet"));
+    connect(m_poster, &GatewayPoster::finished, this, &SendEngine::onFinished);
+}
+
+SendEngine::~SendEngine() {
+    if (m_holding)
+        QuitGate::release();
+}
+
+void SendEngine::setAccess(int accessType, const QString& proxy) {
+    m_accessType = accessType;
+    m_proxyText = proxy;
+    if (accessType == 1)
+        m_poster->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    else if (accessType == 2)
+        m_poster->setProxy(namedProxy(proxy));
+}
+
+void SendEngine::resolveProxyFor(const QString& url) {
+    if (m_accessType != 1 && m_accessType != 2)
+        m_poster->setProxy(systemProxy(HttpClient::toUrl(url)));
+}
+
+quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines,
+                            Kind kind) {
+    if (m_released)
+        return 0;
+    const quint64 id = m_nextId++;
+    m_queue.append({id, url, body, headerLines, kind});
+    pump();
+    return id;
+}
+
+void SendEngine::cancelQueued() {
+    m_queue.clear();
+}
+
+void SendEngine::pump() {
+    while (!m_poster->isBusy() && !m_queue.isEmpty()) {
+        m_current = m_queue.takeFirst();
+        m_poster->setTimeoutMs(g_transferTimeoutMs);
+        if (m_poster->post(HttpClient::toUrl(m_current.url), m_current.body, m_current.headers)) {
+            if (!m_holding) {
+                m_holding = true;
+                QuitGate::hold();
+            }
+            return;
+        }
+        GatewayPoster::Result refused;
+        refused.error = QStringLiteral("Die Adresse des SMS Gateways ist ungültig.");
+        emit requestFinished(m_current.id, m_current.kind, refused);
+    }
+}
+
+void SendEngine::onFinished(const GatewayPoster::Result& result) {
+    const Pending done = m_current;
+    m_current = Pending();
+    if (!m_released)
+        emit requestFinished(done.id, done.kind, result);
+    pump();
+    if (m_poster->isBusy())
+        return;
+    if (m_holding) {
+        m_holding = false;
+        QuitGate::release();
+    }
+    if (m_released) {
+        deleteLater();
+        return;
+    }
+    if (m_queue.isEmpty())
+        emit idle();
+}
+
+void SendEngine::release() {
+    m_released = true;
+    m_queue.clear();
+    disconnect(this, &SendEngine::requestFinished, nullptr, nullptr);
+    disconnect(this, &SendEngine::idle, nullptr, nullptr);
+    if (!m_poster->isBusy())
+        deleteLater();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "net/GatewayPoster.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The queue of a window's gateway requests: one on the wire at a time, each written once.
+// It reacts to completion, time-out and failure through signals and never waits in a nested
+// event loop, so a window may close at any moment. When its owner goes (release()), nothing
+// more is posted; the request already on the wire may finish or time out, keeping the process
+// alive that long, and then the engine deletes itself.
+class SendEngine : public QObject {
+    Q_OBJECT
+public:
+    // What a request belongs to, so its reply reaches the right place.
+    enum class Kind { Single, Bulk };
+
+    explicit SendEngine(QObject* parent = nullptr);
+    ~SendEngine() override;
+
+    // 0 = the system's proxy configuration, 1 = direct, 2 = the proxy "host:port".
+    void setAccess(int accessType, const QString& proxy);
+    // Looks up the system's proxy for this address once; every request until the next call
+    // uses the answer (a look-up per request costs more than the request on loopback).
+    void resolveProxyFor(const QString& url);
+
+    // Queues one request; it goes on the wire as soon as those before it have ended.
+    quint64 enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines, Kind kind);
+    // Drops every queued request that has not reached the wire.
+    void cancelQueued();
+    int queued() const { return int(m_queue.size()); }
+    bool isPosting() const { return m_poster->isBusy(); }
+    bool isIdle() const { return !isPosting() && m_queue.isEmpty(); }
+
+    // The owner goes: see the class comment.
+    void release();
+
+    GatewayPoster& poster() { return *m_poster; }
+
+    static void setTransferTimeoutMsForTests(int ms);
+    static int transferTimeoutMs();
+
+signals:
+    void requestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
+    // Nothing queued and nothing on the wire.
+    void idle();
+
+private:
+    struct Pending {
+        quint64 id = 0;
+        QString url;
+        QByteArray body;
+        QByteArray headers;
+        Kind kind = Kind::Single;
+    };
+
+    void pump();
+    void onFinished(const GatewayPoster::Result& result);
+
+    GatewayPoster* m_poster = nullptr;
+    QList<Pending> m_queue;
+    Pending m_current;
+    quint64 m_nextId = 1;
+    int m_accessType = 0;
+    QString m_proxyText;
+    bool m_released = false;
+    bool m_holding = false;
+};

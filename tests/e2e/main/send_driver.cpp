@@ -1,0 +1,96 @@
+// The client as main() builds it, with a script in place of the user: it composes and sends as
+// the first argument says ("parts", "second", "bulk"), answers prompts through the scripted
+// seam, and closes its main window when a line "close" arrives on standard input. The test
+// ends it with a close or a signal while a request waits, and reads its exit status.
+#include "VelmoraResources.h"
+#include "bulk/MultiSmsList.h"
+#include "common/ScriptedPrompter.h"
+#include "controls/ToolbarButton.h"
+#include "platform/gui/TerminationSignal.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/main/AppStart.h"
+#include "ui/main/frmMain.h"
+#include "ui/web/WebBrowser.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void compose(frmMain* w, const QString& text) {
+    auto* prefix = w->findChild<QComboBox*>(QStringLiteral("cmbVorwahl"));
+    prefix->setCurrentIndex(prefix->findData(QStringLiteral("G170")));
+    emit prefix->activated(prefix->currentIndex());
+    w->findChild<QLineEdit*>(QStringLiteral("txtNummer"))->setText(QStringLiteral("1234567"));
+    w->setSmsText(text);
+}
+
+void press(frmMain* w) {
+    QTest::mouseClick(w->findChild<ToolbarButton*>(QStringLiteral("tbSend")), Qt::LeftButton);
+}
+
+void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
+    if (script == QLatin1String("parts")) {
+        QString text;
+        for (int i = 0; i < 400; ++i)
+            text += QChar(u'a' + i % 26);
+        compose(w, text);
+        press(w);
+    } else if (script == QLatin1String("second")) {
+        compose(w, QStringLiteral("Erste Nachricht"));
+        press(w);
+        compose(w, QStringLiteral("Zweite Nachricht"));
+        press(w);
+    } else if (script == QLatin1String("bulk")) {
+        w->enterMultiSMS();
+        auto* side = static_cast<MultiSmsSide*>(w->bulkSide());
+        for (int i = 0; i < 5; ++i)
+            side->multiSms()->list().addEntry(QStringLiteral("Kunde %1").arg(i),
+                                              QStringLiteral("004917000%1").arg(i), QString(), QString());
+        side->multiSms()->recalcMaxSizes();
+        w->setSmsText(QStringLiteral("Hallo %name%"));
+        prompter.queueButton(QMessageBox::Yes);
+        press(w);
+    }
+    std::puts("sent");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    WebBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    initVelmoraResources();
+    TerminationSignal termination;
+    ScriptedPrompter prompter;
+    const QString script = app.arguments().value(1);
+
+    AppStart start;
+    QPointer<frmMain> main;
+    QObject::connect(&start, &AppStart::mainWindowShown, &app, [&](frmMain* w) {
+        main = w;
+        QMetaObject::invokeMethod(
+            w, [&, w] { runScript(w, script, prompter); }, Qt::QueuedConnection);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64] = {};
+        if (::read(STDIN_FILENO, line, sizeof line - 1) <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        if (QByteArray(line).startsWith("close") && main)
+            main->close();
+    });
+    start.run();
+    return app.exec();
+}
