@@ -114,6 +114,15 @@ HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QStr
 }
 
 HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs) {
+    ++m_fetching;
+    const QPointer<HttpClient> self(this);
+    FetchResult result = fetchBlocking(std::move(request), maxBytes, timeoutMs);
+    if (self && --m_fetching == 0)
+        emit fetchEnded();
+    return result;
+}
+
+HttpClient::FetchResult HttpClient::fetchBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs) {
     FetchResult result;
     QNetworkReply* reply = m_nam->get(request);
     const QPointer<QNetworkReply> guard(reply);

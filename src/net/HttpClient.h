@@ -47,6 +47,9 @@ public:
     FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
                               qint64 maxBytes, int timeoutMs);
 
+    // A blocking fetch is under way (its window must not be destroyed under it).
+    bool isFetching() const { return m_fetching > 0; }
+
     // Turns an address typed as text into a URL, percent-encoding characters beyond ASCII as
     // their Windows-1252 byte.
     static QUrl toUrl(const QString& url);
@@ -54,12 +57,18 @@ public:
     // Caps every time-out of every client (ms); 0 removes the cap.
     static void setDefaultTimeoutForTests(int ms);
 
+signals:
+    // The last blocking fetch under way has ended (its caller gets the result next).
+    void fetchEnded();
+
 private:
     void applyProxy();
     FetchResult runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
+    FetchResult fetchBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
     int effectiveTimeout(int timeoutMs) const;
 
     QNetworkAccessManager* m_nam = nullptr;
     int m_accessType = SystemProxy;
     QString m_proxyText;
+    int m_fetching = 0;
 };

@@ -4,6 +4,7 @@
 #include "gateway/GatewayReply.h"
 #include "ui/bulk/mAni2.h"
 
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
@@ -194,6 +195,16 @@ void frmMultiSMSLog::orphan() {
     setAttribute(Qt::WA_DeleteOnClose);
     if (isHidden())
         deleteLater();
+}
+
+// The user cannot close the window while a run is going (it has no close box); a close the
+// program asks for (the session ends, the application quits) is never refused.
+void frmMultiSMSLog::closeEvent(QCloseEvent* event) {
+    if (m_running && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 // Escape is no way out of a running run; afterwards it closes like "Schliessen".

@@ -52,6 +52,7 @@ signals:
 
 protected:
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onCloseClicked();

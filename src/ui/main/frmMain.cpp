@@ -1499,6 +1499,22 @@ void frmMain::saveSession() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // A close that arrives while a blocking fetch of this window waits would free the window
+    // under the frames that wait; it is carried out once the fetch has returned.
+    if (m_iNet2->isFetching()) {
+        event->ignore();
+        if (!m_closeAfterFetch) {
+            m_closeAfterFetch = true;
+            connect(
+                m_iNet2, &HttpClient::fetchEnded, this,
+                [this] {
+                    m_closeAfterFetch = false;
+                    QTimer::singleShot(0, this, &QWidget::close);
+                },
+                Qt::SingleShotConnection);
+        }
+        return;
+    }
     // Nothing queued goes out after the close; a request on the wire may still end.
     m_sender->shutDown();
     if (m_bulk)

@@ -316,5 +316,6 @@ private:
     int m_creditsTicks = 0;
     bool m_loaded = false;
     bool m_closing = false;
+    bool m_closeAfterFetch = false;
     bool m_inTray = false;
 };

@@ -1,6 +1,7 @@
 // The client as main() builds it, with a script in place of the user: it composes and sends as
 // the first argument says ("parts", "second", "bulk"), answers prompts through the scripted
-// seam, and closes its main window when a line "close" arrives on standard input. The test
+// seam, and closes its main window when a line "close" arrives on standard input ("closeall":
+// every window, as a user closing what is left). The test
 // ends it with a close or a signal while a request waits, and reads its exit status.
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
@@ -88,7 +89,9 @@ int main(int argc, char* argv[]) {
             input.setEnabled(false);
             return;
         }
-        if (QByteArray(line).startsWith("close") && main)
+        if (QByteArray(line).startsWith("closeall"))
+            QApplication::closeAllWindows();
+        else if (QByteArray(line).startsWith("close") && main)
             main->close();
     });
     start.run();

@@ -73,6 +73,13 @@ void tst_sendClose::endsInOrderWhileRequestWaits() {
     else
         client.write("close\n");
 
+    if (script == QLatin1String("bulk") && !bySignal) {
+        // The progress window stays for the user to read once the main window has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ToolRegistry::getValue(app, QStringLiteral("lastText")) != QLatin1String("vorher"), 30000);
+        QCOMPARE(client.state(), QProcess::Running);
+        client.write("closeall\n");
+    }
     QVERIFY(client.waitForFinished(30000));
     QCOMPARE(client.exitStatus(), QProcess::NormalExit);
     QCOMPARE(client.exitCode(), 0);
