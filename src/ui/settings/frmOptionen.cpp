@@ -555,7 +555,7 @@ QString frmOptionen::shopAddress() const {
     // The password may be asked for here; the answer is used for this address only.
     const QString password =
         PasswordPrompt::passwordOrAsk(m_owner ? m_owner : const_cast<frmOptionen*>(this));
-    return mUrls::instance().BuyCredits() + QStringLiteral("?email=") + mUrlEncode::urlEncode(o.Username()) +
+    return mUrls::instance().BuyCredits() + QStringLiteral("?email=") + mUrlEncode::queryValue(o.Username()) +
            QStringLiteral("&passwort=") + mUrlEncode::urlEncode(password, false) +
            QStringLiteral("&backcolor=") + colorParameter(buttonFace());
 }
@@ -564,9 +564,10 @@ QString frmOptionen::jobListAddress() const {
     const cOptionen& o = mOptionen::instance();
     const QString password =
         PasswordPrompt::passwordOrAsk(m_owner ? m_owner : const_cast<frmOptionen*>(this));
-    return mUrls::instance().EditCronSMS() + QStringLiteral("?email=") + mUrlEncode::urlEncode(o.Username()) +
-           QStringLiteral("&kennwort=") + mUrlEncode::urlEncode(password, false) +
-           QStringLiteral("&backcolor=") + colorParameter(buttonFace());
+    return mUrls::instance().EditCronSMS() + QStringLiteral("?email=") +
+           mUrlEncode::queryValue(o.Username()) + QStringLiteral("&kennwort=") +
+           mUrlEncode::urlEncode(password, false) + QStringLiteral("&backcolor=") +
+           colorParameter(buttonFace());
 }
 
 // ---------------------------------------------------------------------------------------------

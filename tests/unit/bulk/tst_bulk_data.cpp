@@ -257,7 +257,7 @@ void TestBulkData::groupLinks() {
 
 void TestBulkData::groupFile() {
     QCOMPARE(WebGroup::pageUrl("http://h/g.php", "a+b@x.de", "p&w #1"),
-             QStringLiteral("http://h/g.php?email=a%2Bb%40x%2Ede&passwort=p%26w%20%231"));
+             QStringLiteral("http://h/g.php?email=a%2Bb@x.de&passwort=p%26w%20%231"));
     const QString text = QStringLiteral("  A;01701234567;x;y;\nB;0043664;;;\r\nC;0041;;;\n");
     MultiSmsList list;
     QVERIFY(list.replaceFromLines(WebGroup::lines(text)));

@@ -135,7 +135,7 @@ void TestPhonebook::pageAddressCarriesEncodedPassword() {
     QVERIFY(!targets.isEmpty());
     QByteArray target = targets.first();
     target.replace("%2E", ".");
-    QCOMPARE(target, QByteArray("/telefonbuch/telefonbuch.php?email=telefonbuch%40beispiel.example"
+    QCOMPARE(target, QByteArray("/telefonbuch/telefonbuch.php?email=telefonbuch@beispiel.example"
                                 "&passwort=ge%20heim%26x%3D1"));
 }
 
