@@ -278,7 +278,7 @@ QWidget* frmMain::buildRecipient() {
     Label14 = makeLabel(QStringLiteral("Nummer im Telefonbuch speichern als"), "Label14", box);
     chkPrivat = new QCheckBox(QStringLiteral("privat"), box);
     chkPrivat->setObjectName(QStringLiteral("chkPrivat"));
-    chkPrivat->setTristate(true);
+    // Only the program grays it (while "öffentlich" is checked); a click just toggles it.
     chkPrivat->setCheckState(Qt::Checked);
     chkPublic = new QCheckBox(QStringLiteral("öffentlich"), box);
     chkPublic->setObjectName(QStringLiteral("chkPublic"));
@@ -892,6 +892,7 @@ void frmMain::setRecipient(const QString& name, const QString& prefixKey, const 
 
 void frmMain::setPhonebookFlags(bool privat, bool oeffentlich) {
     chkPrivat->setCheckState(privat ? Qt::Checked : Qt::Unchecked);
+    chkPrivat->setTristate(false);
     chkPublic->setChecked(oeffentlich);
 }
 
@@ -938,6 +939,7 @@ void frmMain::onPublicChanged() {
         chkPrivat->setEnabled(false);
     } else {
         chkPrivat->setCheckState(Qt::Checked);
+        chkPrivat->setTristate(false);
         chkPrivat->setEnabled(!m_isMultiSmsMode);
     }
 }

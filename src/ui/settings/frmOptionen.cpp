@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/web/WebBrowser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -457,6 +458,12 @@ void frmOptionen::connectReactions() {
     connect(cmdSave, &QPushButton::clicked, this, &frmOptionen::onOk);
     connect(cmdApply, &QPushButton::clicked, this, &frmOptionen::onApply);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The port is checked when the user goes on to another control of this dialog; closing
+    // without saving ("Abbrechen", Escape, the close box) or switching windows never checks.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == txtProxyPort && now && now != cmdCancel && isVisible() && isAncestorOf(now))
+            checkProxyPort();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +480,8 @@ void frmOptionen::load() {
     txtEmail->setText(o.Username());
     txtKennwort->setText(o.kennwort());
     cbVarAbsender->setChecked(o.isAbsenderkennung());
+    // The limit for typing must not cut a stored ID (a number may have 16 digits).
+    txtAbsender->setMaxLength(qMax(txtAbsender->maxLength(), int(o.Absenderkennung().size())));
     txtAbsender->setText(o.Absenderkennung());
     chkLongSMS->setChecked(o.isLongSmsEnabled());
     chkSmsAntwort->setChecked(o.isAntwortEnabled());
@@ -680,15 +689,17 @@ void frmOptionen::proxyFocusIn(QLineEdit* field, const QString& placeholder) {
 }
 
 void frmOptionen::proxyFocusOut(QLineEdit* field, const QString& placeholder) {
-    if (field->text().isEmpty()) {
+    if (field->text().isEmpty())
         field->setText(placeholder);
+}
+
+void frmOptionen::checkProxyPort() {
+    const QString text = txtProxyPort->text();
+    if (text.isEmpty() || text == kPortPlaceholder || tools::isNumeric(text))
         return;
-    }
-    if (field == txtProxyPort && field->text() != placeholder && !tools::isNumeric(field->text())) {
-        Prompter::instance().message(this, Prompter::Icon::NoIcon, kTitle,
-                                     QStringLiteral("Der Port muss eine Zahl sein"), QMessageBox::Ok);
-        QTimer::singleShot(0, txtProxyPort, [this] { txtProxyPort->setFocus(Qt::OtherFocusReason); });
-    }
+    Prompter::instance().message(this, Prompter::Icon::NoIcon, kTitle,
+                                 QStringLiteral("Der Port muss eine Zahl sein"), QMessageBox::Ok);
+    QTimer::singleShot(0, txtProxyPort, [this] { txtProxyPort->setFocus(Qt::OtherFocusReason); });
 }
 
 bool frmOptionen::eventFilter(QObject* watched, QEvent* event) {

@@ -277,6 +277,11 @@ void tst_mainWindow::publicGraysPrivat() {
     QTest::mouseClick(pub, Qt::LeftButton);
     QCOMPARE(privat->checkState(), Qt::Checked);
     QVERIFY(privat->isEnabled());
+    // The user's clicks only toggle it, before and after the program grayed it.
+    for (const Qt::CheckState expected : {Qt::Unchecked, Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+        QTest::mouseClick(privat, Qt::LeftButton, {}, QPoint(8, privat->height() / 2));
+        QCOMPARE(privat->checkState(), expected);
+    }
 }
 
 void tst_mainWindow::placeholderButtonsReplaceSelection() {
