@@ -1345,6 +1345,8 @@ void frmMain::changeEvent(QEvent* event) {
         return;
     if (isMinimized() && !m_inTray)
         hideIntoTray();
+    else if (!isMinimized() && m_inTray)
+        restoreFromTray(); // un-minimised by the window manager (no notification area)
 }
 
 void frmMain::hideIntoTray() {

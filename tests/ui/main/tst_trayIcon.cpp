@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -182,15 +183,33 @@ void tst_trayIcon::withoutTrayTheWindowStaysOnTheTaskBar() {
     stopTrayer();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     MainFixture fx;
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
     auto w = fx.openMain();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QSignalSpy trayState(w.get(), &frmMain::trayStateChanged);
     w->showMinimized();
-    QTest::qWait(100);
+    QVERIFY(w->isMinimized());
+    QCOMPARE(trayState.size(), 1);
     // Still a window of its own (minimised), never hidden where nobody can reach it.
     QVERIFY(w->isVisible());
     QVERIFY(!hint());
     w->SysTrayMouseEventHandler();
     QTRY_VERIFY(!w->isMinimized());
+    QCOMPARE(trayState.size(), 2);
+    QCOMPARE(trayState.last().first().toBool(), false);
+
+    // Minimised and brought back by the window manager instead: the same return, and the
+    // position is saved again.
+    w->showMinimized();
+    QCOMPARE(trayState.size(), 3);
+    w->setWindowState(Qt::WindowNoState);
+    QCOMPARE(trayState.size(), 4);
+    QCOMPARE(trayState.last().first().toBool(), false);
+    w->move(410, 310);
+    QTRY_COMPARE(w->pos(), QPoint(410, 310));
+    w->close();
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("x")), QStringLiteral("6150")); // twips
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("y")), QStringLiteral("4650"));
     QVERIFY(startTrayer());
 }
 
