@@ -450,16 +450,13 @@ void frmTimeControl::rebuildYearlyDays() {
     const int month = cmbYearlyMonthDate->currentIndex() + 1;
     if (month < 1)
         return;
-    const QString typed = cmbYearlyDayDate->currentText();
-    bool numeric = false;
-    const int day = typed.trimmed().toInt(&numeric);
-    const int year = nextOccurrenceYear(numeric ? day : 1, month, now(), sendTime());
-    const int length = ScheduleDialogRules::DayOfMonthCount(month, year);
+    const ScheduleDialogRules::YearlyDays days =
+        ScheduleDialogRules::yearlyDays(cmbYearlyDayDate->currentText(), month, now(), sendTime());
 
     const QSignalBlocker block(cmbYearlyDayDate);
     cmbYearlyDayDate->clear();
-    cmbYearlyDayDate->addItems(ScheduleDialogRules::dayItems(length));
-    cmbYearlyDayDate->setEditText(numeric && day > length ? QString::number(length) : typed);
+    cmbYearlyDayDate->addItems(ScheduleDialogRules::dayItems(days.length));
+    cmbYearlyDayDate->setEditText(days.dayText);
 }
 
 // ---------------------------------------------------------------------------------------------
