@@ -164,13 +164,43 @@ void frmTimeControl::buildDailyPanel(QWidget* parent) {
         placed(new QRadioButton(QStringLiteral("Jeden Tag senden"), pbDayly), "obSeriesDayly", 0, 4, 200, 20);
     obSeriesWorkDay =
         placed(new QRadioButton(QStringLiteral("Senden jeden"), pbDayly), "obSeriesWorkDay", 0, 30, 200, 20);
-    chMon = placed(new QCheckBox(QStringLiteral("Montag"), pbDayly), "chMon", 16, 56, 72, 20);
-    chDie = placed(new QCheckBox(QStringLiteral("Dienstag"), pbDayly), "chDie", 88, 56, 76, 20);
-    chMit = placed(new QCheckBox(QStringLiteral("Mittwoch"), pbDayly), "chMit", 164, 56, 76, 20);
-    chDon = placed(new QCheckBox(QStringLiteral("Donnerstag"), pbDayly), "chDon", 240, 56, 78, 20);
-    chFre = placed(new QCheckBox(QStringLiteral("Freitag"), pbDayly), "chFre", 16, 80, 72, 20);
-    chSam = placed(new QCheckBox(QStringLiteral("Samstag"), pbDayly), "chSam", 88, 80, 76, 20);
-    chSon = placed(new QCheckBox(QStringLiteral("Sonntag"), pbDayly), "chSon", 164, 80, 76, 20);
+    const auto day = [&](const char* caption, const char* name) {
+        return placed(new QCheckBox(QString::fromUtf8(caption), pbDayly), name, 0, 0, 0, 20);
+    };
+    chMon = day("Montag", "chMon");
+    chDie = day("Dienstag", "chDie");
+    chMit = day("Mittwoch", "chMit");
+    chDon = day("Donnerstag", "chDon");
+    chFre = day("Freitag", "chFre");
+    chSam = day("Samstag", "chSam");
+    chSon = day("Sonntag", "chSon");
+    placeWeekdays();
+}
+
+// Four days to a row as designed; where the installed font makes the captions too wide for
+// that, three to a row. Columns are as wide as their widest caption.
+void frmTimeControl::placeWeekdays() {
+    const QList<QCheckBox*> days = {chMon, chDie, chMit, chDon, chFre, chSam, chSon};
+    constexpr int kLeft = 16;
+    constexpr int kTop = 56;
+    constexpr int kRowStep = 24;
+    for (int perRow : {4, 3}) {
+        QList<int> widths(perRow, 0);
+        for (int i = 0; i < days.size(); ++i)
+            widths[i % perRow] = qMax(widths[i % perRow], days[i]->sizeHint().width());
+        int total = kLeft;
+        for (int w : widths)
+            total += w;
+        if (total > pbDayly->width() && perRow > 3)
+            continue;
+        for (int i = 0; i < days.size(); ++i) {
+            int x = kLeft;
+            for (int c = 0; c < i % perRow; ++c)
+                x += widths[c];
+            days[i]->setGeometry(x, kTop + (i / perRow) * kRowStep, widths[i % perRow], 20);
+        }
+        return;
+    }
 }
 
 void frmTimeControl::buildMonthlyPanel(QWidget* parent) {
@@ -430,16 +460,6 @@ void frmTimeControl::applyEndingOption() {
     const bool byCount = obEndingTime->isChecked();
     tbSendTimes->setEnabled(byCount);
     DTPickerStop->setEnabled(!byCount);
-}
-
-int frmTimeControl::nextOccurrenceYear(int day, int month, const QDateTime& current, const QTime& sendTime) {
-    const int thisYear = current.date().year();
-    const int length = ScheduleDialogRules::DayOfMonthCount(month, thisYear);
-    if (length == 0)
-        return thisYear;
-    const QDate date(thisYear, month, qBound(1, day, length));
-    // This year's day.month at the send time is still to come, or has passed already.
-    return QDateTime(date, QTime(sendTime.hour(), sendTime.minute(), 0)) < current ? thisYear + 1 : thisYear;
 }
 
 QTime frmTimeControl::sendTime() const {
