@@ -20,10 +20,25 @@ namespace {
 
 // A "telefon://" link reaches the browser's navigation hook as a parsed address, and the
 // parser reads "name@0043664" as a user and a host written in octal ("0.0.71.180"). So the
-// page hands over the link exactly as written, percent-encoded behind this prefix.
+// page hands over the link as written, percent-encoded behind this prefix: every navigation
+// the page starts (link by mouse or keyboard, script) passes its "navigate" event, which sees
+// the address before that parser; a click on a link is caught as well where that event is
+// missing.
 const QString kRawLinkPrefix = QStringLiteral("telefon:raw:");
 
 const char kRawLinkScript[] = R"JS(
+function velmoraHandOver(raw) {
+    window.location.href = 'telefon:raw:' + encodeURIComponent(raw);
+}
+if (window.navigation && window.navigation.addEventListener) {
+    window.navigation.addEventListener('navigate', function (e) {
+        var raw = e.destination && e.destination.url;
+        if (!raw || raw.indexOf('telefon://') !== 0 || !e.cancelable)
+            return;
+        e.preventDefault();
+        velmoraHandOver(raw);
+    });
+}
 document.addEventListener('click', function (e) {
     if (e.defaultPrevented || e.button !== 0)
         return;
@@ -34,7 +49,7 @@ document.addEventListener('click', function (e) {
     if (raw.indexOf('telefon://') < 0)
         return;
     e.preventDefault();
-    window.location.href = 'telefon:raw:' + encodeURIComponent(raw);
+    velmoraHandOver(raw);
 }, true);
 )JS";
 
