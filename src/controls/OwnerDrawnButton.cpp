@@ -168,9 +168,8 @@ void OwnerDrawnButton::paintEvent(QPaintEvent*) {
     computeLayout();
     QPainter p(this);
     const QRect r = rect();
-    QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);
-    if (m_look == Look::Raised && isEnabled())
-        back = m_pressed ? back.darker(112) : back.darker(104);
+    // Lit and pressed show by edge and picture only; the background stays the themed colour.
+    const QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);
     p.fillRect(r, back);
 
     const QPixmap* shown = nullptr;
