@@ -1304,7 +1304,9 @@ void frmMain::moveDocked() {
     const QRect outer = frameGeometry();
     for (auto it = m_docked.constBegin(); it != m_docked.constEnd(); ++it) {
         QWidget* w = it.key();
-        if (it.value())
+        if (it.value() && w->minimumHeight() == w->maximumHeight())
+            w->setFixedHeight(height()); // a fixed border the user cannot drag
+        else if (it.value())
             w->resize(w->width(), height());
         // frameGeometry and move() both address the outer frame of a top-level window.
         w->move(outer.right() + 1, outer.top());

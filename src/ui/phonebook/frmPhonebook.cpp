@@ -76,8 +76,8 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(PhonebookLink::kCaption);
-    setFixedWidth(kWidth);
-    resize(kWidth, mainWindow ? mainWindow->height() : 460);
+    // A fixed border: only the main window sets its height (docked beside it).
+    setFixedSize(kWidth, mainWindow ? mainWindow->height() : 460);
 
     web = new WebBrowser(this);
     web->setObjectName(QStringLiteral("web"));

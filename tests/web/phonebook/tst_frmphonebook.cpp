@@ -161,6 +161,8 @@ void TestPhonebook::dockedAndFollowing() {
     frmPhonebook* phonebook = openPhonebook();
     QVERIFY(phonebook);
     QCOMPARE(phonebook->height(), m_main->height());
+    // A fixed border: the user cannot change its size.
+    QCOMPARE(phonebook->minimumSize(), phonebook->maximumSize());
     QCOMPARE(phonebook->frameGeometry().left(), m_main->frameGeometry().right() + 1);
     QCOMPARE(phonebook->frameGeometry().top(), m_main->frameGeometry().top());
     QCOMPARE(phonebook->browser()->geometry(), phonebook->rect());
