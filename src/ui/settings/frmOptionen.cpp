@@ -531,12 +531,14 @@ void frmOptionen::selectPage(const QString& number) {
     for (QPushButton* b : {cmdSave, cmdCancel, cmdApply})
         b->show();
     m_page = number;
-    for (const PageButton& pb : m_pageButtons) {
-        if (pb.number == number)
-            pb.panel->show();
-    }
-    if (number == kPageShop || number == kPageJobs)
+    if (number == kPageShop || number == kPageJobs) {
         showWebPage(number);
+    } else {
+        for (const PageButton& pb : m_pageButtons) {
+            if (pb.number == number)
+                pb.panel->show();
+        }
+    }
     for (const PageButton& pb : m_pageButtons)
         pb.button->setThemedBackColor(pb.number == number ? highlightColor() : QColor(Qt::white));
 }
@@ -546,9 +548,12 @@ void frmOptionen::showWebPage(const QString& number) {
         for (QPushButton* b : {cmdSave, cmdCancel, cmdApply})
             b->hide();
     }
+    // Animation, then the panel, then the address: a password prompt comes over a page that
+    // already shows that it is loading.
     SettingsWebPage* page = number == kPageShop ? m_shop : m_jobs;
+    page->startWaiting();
     page->show();
-    page->load(number == kPageShop ? shopAddress() : jobListAddress());
+    page->navigate(number == kPageShop ? shopAddress() : jobListAddress());
 }
 
 QString frmOptionen::colorParameter(const QColor& color) {
