@@ -1,5 +1,7 @@
 #include "controls/OwnerDrawnButton.h"
 
+#include "controls/OwnerDrawnButtonAccessible.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ OwnerDrawnButton::OwnerDrawnButton(const QColor& designedBackColor, QWidget* par
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
     setFocusPolicy(Qt::NoFocus);
+    OwnerDrawnButtonAccessible::install();
 }
 
 void OwnerDrawnButton::setCaption(const QString& caption) {

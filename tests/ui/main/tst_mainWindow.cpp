@@ -7,6 +7,7 @@
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -30,6 +31,9 @@ private slots:
 
     void controlsCarryTheirTexts_data();
     void controlsCarryTheirTexts();
+    void accessibleNames_data();
+    void accessibleNames();
+    void optionsBarForAccessibilityTools();
     void startsWithPrefixListAndEmptyFields();
     void numberCheckedWhileTyping_data();
     void numberCheckedWhileTyping();
@@ -119,6 +123,82 @@ void tst_mainWindow::controlsCarryTheirTexts() {
     QCOMPARE(shown, text);
     if (!toolTip.isEmpty())
         QCOMPARE(c->toolTip(), toolTip);
+}
+
+// What a screen reader announces for the controls a user operates (caption, else the first
+// line of the tool tip), and that the owner-drawn ones are buttons it can press.
+void tst_mainWindow::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    const auto row = [](const char* n, const char* a) {
+        QTest::newRow(n) << QString::fromLatin1(n) << QString::fromUtf8(a);
+    };
+    row("tbSend", "Senden");
+    row("tbTerminversand", "Terminversand");
+    row("tbMultiSMS", "MultiSMS");
+    row("tbAdmin", "Web");
+    row("tbOptions", "Einstellungen");
+    row("tbHelp", "Hilfe");
+    row("tbPhonebook", "Öffnet das Telefonbuch");
+    row("tbAddSignature", "Neue Signatur");
+    row("tbEditSignature", "Signatur bearbeiten");
+    row("tbDeleteSignature", "Signatur löschen");
+    row("tbReplaceName", "%name%");
+    row("chkPrivat", "privat");
+    row("chkPublic", "öffentlich");
+}
+
+void tst_mainWindow::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget* c = w->findChild<QWidget*>(name);
+    QVERIFY2(c, qPrintable(name));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), accessibleName);
+    if (auto* b = qobject_cast<ToolbarButton*>(c)) {
+        QCOMPARE(a->role(), QAccessible::Button);
+        QAccessibleActionInterface* actions = a->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), b->isEnabled());
+        if (b->isEnabled()) {
+            // Pressing through the interface is a click; "Senden" etc. would act, so only count.
+            QObject::disconnect(b, &ToolbarButton::Click, nullptr, nullptr);
+            QSignalSpy clicks(b, &ToolbarButton::Click);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(clicks.size(), 1);
+        }
+    }
+}
+
+void tst_mainWindow::optionsBarForAccessibilityTools() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* bar = w->findChild<OptionsBar*>(QStringLiteral("optionsBar"));
+    QVERIFY(bar);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(a);
+    QCOMPARE(a->childCount(), 3);
+    const QStringList names = {"Absenderkennung", "Antwort", "Einlieferung"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* panel = a->child(i);
+        QVERIFY(panel);
+        QCOMPARE(panel->text(QAccessible::Name), names.at(i));
+        QCOMPARE(panel->role(), QAccessible::CheckBox);
+        QCOMPARE(panel->parent(), a);
+        QCOMPARE(a->indexOfChild(panel), i);
+        QCOMPARE(bool(panel->state().checked), bar->isInset(bar->keys().at(i)));
+    }
+    // Toggled through the interface it acts as a click: the option flips and is saved.
+    QAccessibleInterface* antwort = a->child(1);
+    const bool before = bar->isInset(QStringLiteral("antwort"));
+    QSignalSpy clicked(bar, &OptionsBar::panelClicked);
+    antwort->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(bar->isInset(QStringLiteral("antwort")), !before);
+    QCOMPARE(bool(antwort->state().checked), !before);
 }
 
 void tst_mainWindow::startsWithPrefixListAndEmptyFields() {
