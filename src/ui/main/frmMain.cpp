@@ -27,6 +27,7 @@
 #include "platform/gui/TrayHost.h"
 #include "ui/account/frmLogin.h"
 #include "ui/main/BulkSide.h"
+#include "ui/main/DesignedSize.h"
 #include "ui/main/MainPictures.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SendController.h"
@@ -1232,9 +1233,9 @@ int frmMain::creditsClockTicks() const {
 
 void frmMain::fitHeight() {
     // The bulk counters add a row; the window keeps a fixed size around what it shows.
-    if (QLayout* l = layout())
-        l->activate();
-    setFixedSize(430, sizeHint().height());
+    // About 403 x 460 as designed; the controls at the installed font need more height (and
+    // the bulk counters a row), so the window grows to what its layout needs, no further.
+    setFixedSize(DesignedSize::fitted(this, QSize(403, 460)));
 }
 
 void frmMain::enterMultiSMS() {

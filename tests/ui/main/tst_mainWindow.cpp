@@ -6,6 +6,9 @@
 #include "platform/gui/Browser.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
+#include "ui/main/frmMinimizeWarning.h"
+#include "ui/main/frmSignaturen.h"
+#include "ui/main/frmSplash.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +35,8 @@ private slots:
 
     void controlsCarryTheirTexts_data();
     void controlsCarryTheirTexts();
+    void windowSizes_data();
+    void windowSizes();
     void accessibleNames_data();
     void accessibleNames();
     void optionsBarForAccessibilityTools();
@@ -123,6 +129,57 @@ void tst_mainWindow::controlsCarryTheirTexts() {
     QCOMPARE(shown, text);
     if (!toolTip.isEmpty())
         QCOMPARE(c->toolTip(), toolTip);
+}
+
+// Each window at about its designed size: larger only where its layout needs the room at the
+// installed font, and no caption cut off.
+void tst_mainWindow::windowSizes_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("designed");
+    QTest::newRow("main window") << "frmMain" << QSize(403, 460);
+    QTest::newRow("signatures") << "frmSignaturen" << QSize(274, 183);
+    QTest::newRow("minimise hint") << "frmMinimizeWarning" << QSize(338, 237);
+    QTest::newRow("splash") << "frmSplash" << QSize(207, 137);
+}
+
+void tst_mainWindow::windowSizes() {
+    QFETCH(QString, window);
+    QFETCH(QSize, designed);
+    MainFixture fx;
+    std::unique_ptr<frmMain> main = fx.openMain();
+    QListWidget list;
+    std::unique_ptr<QWidget> other;
+    if (window == QLatin1String("frmSignaturen"))
+        other = std::make_unique<frmSignaturen>(&list, main.get());
+    else if (window == QLatin1String("frmMinimizeWarning"))
+        other = std::make_unique<frmMinimizeWarning>();
+    else if (window == QLatin1String("frmSplash"))
+        other = std::make_unique<frmSplash>();
+    QWidget* w = other ? other.get() : main.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    QSize needed = designed;
+    if (QLayout* l = w->layout()) {
+        needed = needed.expandedTo(l->totalMinimumSize());
+        if (l->hasHeightForWidth())
+            needed.setHeight(qMax(needed.height(), l->totalHeightForWidth(needed.width())));
+    }
+    qInfo("%s: %d x %d (designed %d x %d)", qPrintable(window), w->width(), w->height(), designed.width(),
+          designed.height());
+    QCOMPARE(w->size(), needed);
+    QStringList cut;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(c);
+        auto* button = qobject_cast<QAbstractButton*>(c);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || (label && label->wordWrap()) || !c->isVisibleTo(w))
+            continue;
+        const QRect inWindow(c->mapTo(w, QPoint(0, 0)), c->size());
+        if (c->width() < c->sizeHint().width() || !w->rect().contains(inWindow))
+            cut << c->objectName() + QLatin1Char('/') + text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 // What a screen reader announces for the controls a user operates (caption, else the first

@@ -1,0 +1,19 @@
+#include "ui/main/DesignedSize.h"
+
+#include <QLayout>
+#include <QWidget>
+
+namespace DesignedSize {
+
+QSize fitted(QWidget* window, const QSize& designed) {
+    QLayout* layout = window->layout();
+    if (!layout)
+        return designed;
+    layout->activate();
+    QSize size = designed.expandedTo(layout->totalMinimumSize());
+    if (layout->hasHeightForWidth())
+        size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
+    return size;
+}
+
+} // namespace DesignedSize
