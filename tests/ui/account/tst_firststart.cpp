@@ -65,7 +65,7 @@ void TestFirstStart::init() {
 void TestFirstStart::cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 frmFirstTime* TestFirstStart::wizard() {

@@ -40,9 +40,7 @@ bool tst_trayIcon::startTrayer() {
                     QStringLiteral("24")});
     if (!m_trayer.waitForStarted(5000))
         return false;
-    for (int i = 0; i < 100 && !QSystemTrayIcon::isSystemTrayAvailable(); ++i)
-        QTest::qWait(100);
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
 }
 
 void tst_trayIcon::stopTrayer() {
@@ -121,11 +119,9 @@ void tst_trayIcon::trayClicksRestoreAndMinimise() {
     // Left click on the icon while shown: into the tray, no hint (switched off).
     QTest::mouseClick(icon, Qt::LeftButton);
     QTRY_VERIFY(!w->isVisible());
-    QTest::qWait(50);
-    QVERIFY(!hint());
+    QVERIFY(!hint()); // the hint would come with the hiding itself
     // Right click: nothing.
     QTest::mouseClick(icon, Qt::RightButton);
-    QTest::qWait(50);
     QVERIFY(!w->isVisible());
     QTest::mouseClick(icon, Qt::LeftButton);
     QTRY_VERIFY(w->isVisible());
@@ -155,8 +151,7 @@ void tst_trayIcon::hintCanBeSwitchedOff() {
     QTRY_VERIFY(w->isVisible());
     w->showMinimized();
     QTRY_VERIFY(!w->isVisible());
-    QTest::qWait(50);
-    QVERIFY(!hint());
+    QVERIFY(!hint()); // the hint would come with the hiding itself
     w->SysTrayMouseEventHandler();
     QTRY_VERIFY(w->isVisible());
 }

@@ -102,7 +102,7 @@ void TestPhonebook::init() {
 
 void TestPhonebook::cleanup() {
     m_main.reset();
-    QTest::qWait(50); // deferred deletes of the closed windows
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed windows
 }
 
 frmPhonebook* TestPhonebook::openPhonebook() {
