@@ -550,7 +550,7 @@ void frmMain::applyPictures() {
     imgInformation->setPixmap(MainPictures::pixmap(QStringLiteral("information"), 16, 16));
     imgWarning->setPixmap(MainPictures::pixmap(QStringLiteral("warning"), 16, 16));
     picUpdate->setPixmap(MainPictures::pixmap(QStringLiteral("update"), 16, 16));
-    header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), 430, 70));
+    header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), 403, 70));
 }
 
 void frmMain::wireUi() {
@@ -654,6 +654,7 @@ void frmMain::load(frmSplash* splash) {
     m_lastStartTime.clear();
     m_creditsTicks = 0;
     m_loaded = true;
+    fitHeight(); // the boxes hidden while loading no longer take room
 }
 
 void frmMain::applyProxySettings() {
@@ -1233,8 +1234,9 @@ int frmMain::creditsClockTicks() const {
 
 void frmMain::fitHeight() {
     // The bulk counters add a row; the window keeps a fixed size around what it shows.
-    // About 403 x 460 as designed; the controls at the installed font need more height (and
-    // the bulk counters a row), so the window grows to what its layout needs, no further.
+    // About 403 x 460 as designed. The installed fonts are larger than the designed 8 pt face,
+    // so the rows need more height (and the bulk counters add a row): the window grows to what
+    // its layout needs, no further.
     setFixedSize(DesignedSize::fitted(this, QSize(403, 460)));
 }
 
