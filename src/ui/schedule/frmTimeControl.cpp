@@ -207,14 +207,19 @@ void frmTimeControl::buildMonthlyPanel(QWidget* parent) {
     pbMonthly = placed(new QWidget(parent), "pbMonthly", 106, 18, 318, 126);
     obSeriesMonthly =
         placed(new QRadioButton(QStringLiteral("An jedem"), pbMonthly), "obSeriesMonthly", 0, 4, 76, 20);
-    cmbMonthDayDate = typeList(pbMonthly, "cmbMonthDayDate", 78, 2, 52);
-    label(QStringLiteral(".  Tag des Monats"), pbMonthly, 134, 6);
     obSeriesWMonth =
         placed(new QRadioButton(QStringLiteral("An jedem"), pbMonthly), "obSeriesWMonth", 0, 34, 76, 20);
-    cmbMonthWDayMulti = typeList(pbMonthly, "cmbMonthWDayMulti", 78, 32, 42);
-    label(QStringLiteral("."), pbMonthly, 123, 36);
-    cmbMonthWDAy = pickList(pbMonthly, "cmbMonthWDAy", 130, 32, 100);
-    label(QStringLiteral("des Monats"), pbMonthly, 236, 36);
+    // Where the installed font makes "An jedem" wider, the rest of both rows moves right.
+    const int radioWidth = qMax(76, obSeriesMonthly->sizeHint().width());
+    const int shift = radioWidth - 76;
+    obSeriesMonthly->resize(radioWidth, 20);
+    obSeriesWMonth->resize(radioWidth, 20);
+    cmbMonthDayDate = typeList(pbMonthly, "cmbMonthDayDate", 78 + shift, 2, 52);
+    label(QStringLiteral(".  Tag des Monats"), pbMonthly, 134 + shift, 6);
+    cmbMonthWDayMulti = typeList(pbMonthly, "cmbMonthWDayMulti", 78 + shift, 32, 42);
+    label(QStringLiteral("."), pbMonthly, 123 + shift, 36);
+    cmbMonthWDAy = pickList(pbMonthly, "cmbMonthWDAy", 130 + shift, 32, 100);
+    label(QStringLiteral("des Monats"), pbMonthly, 236 + shift, 36);
 }
 
 void frmTimeControl::buildYearlyPanel(QWidget* parent) {

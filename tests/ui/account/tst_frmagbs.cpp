@@ -48,7 +48,7 @@ void TestAGBs::window() {
         QObject::connect(web, &WebBrowser::documentComplete, dialog,
                          [&](const QString& url) { pageLoaded = url; });
         dialog->show();
-        centre = dialog->geometry().center();
+        centre = dialog->frameGeometry().center();
         if (!QTest::qWaitFor([&] { return !pageLoaded.isEmpty(); }, 15000))
             qWarning("terms page not loaded");
         dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
@@ -56,7 +56,8 @@ void TestAGBs::window() {
     });
     QVERIFY(!frmAGBs::acceptAGBs(&wizard));
     const QPoint screenCentre = wizard.screen()->availableGeometry().center();
-    QVERIFY2((centre - screenCentre).manhattanLength() <= 2,
+    // Within the few pixels a window frame adds; the wizard's centre is hundreds away.
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 8,
              qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     QCOMPARE(prompter.records().size(), 1);
     QCOMPARE(prompter.records().first().title, QStringLiteral("AGBs Velmora"));

@@ -140,11 +140,11 @@ void tst_ownerDrawnButtons::themedBackColourPaintsEverything() {
     // Lit and pressed: only the edge changes, inside it the background stays.
     h.move(QPoint(20, 16));
     QCOMPARE(h.button->look(), OwnerDrawnButton::Look::Raised);
-    for (QPoint p : {QPoint(8, 8), QPoint(60, 20)})
+    for (QPoint p : {QPoint(60, 20), QPoint(100, 16)})
         QCOMPARE(h.pixel(p), QColor(Qt::white));
     h.press(Qt::LeftButton);
     QVERIFY(h.button->isPressed());
-    for (QPoint p : {QPoint(8, 8), QPoint(60, 20)})
+    for (QPoint p : {QPoint(60, 20), QPoint(100, 16)})
         QCOMPARE(h.pixel(p), QColor(Qt::white));
     h.release(Qt::LeftButton);
     TreeButton tree;
