@@ -9,6 +9,8 @@ QSize fitted(QWidget* window, const QSize& designed) {
     QLayout* layout = window->layout();
     if (!layout)
         return designed;
+    // Before its first show a window is not yet polished: its style's metrics would be missing.
+    window->ensurePolished();
     layout->activate();
     QSize size = designed.expandedTo(layout->totalMinimumSize());
     if (layout->hasHeightForWidth())

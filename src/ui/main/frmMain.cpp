@@ -654,7 +654,6 @@ void frmMain::load(frmSplash* splash) {
     m_lastStartTime.clear();
     m_creditsTicks = 0;
     m_loaded = true;
-    fitHeight(); // the boxes hidden while loading no longer take room
 }
 
 void frmMain::applyProxySettings() {
@@ -1503,6 +1502,12 @@ void frmMain::saveSession() {
         ToolRegistry::setValue(appKey(), QStringLiteral("lastPrefix"), prefix);
     ToolRegistry::setValue(appKey(), QStringLiteral("lastNumber"), txtNummer->text());
     ToolRegistry::setValue(appKey(), QStringLiteral("lastText"), smsText());
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown, the controls have their final look; the size follows what they need.
+    fitHeight();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -682,7 +682,10 @@ void tst_mainWindow::positionFallsBackToCentre() {
     ToolRegistry::setValue(app, QStringLiteral("y"), QStringLiteral("0"));
     auto w = fx.openMain();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 2);
+    // Placed before its first show, when the frame's width is not yet known.
+    QVERIFY2(
+        qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 4,
+        qPrintable(QStringLiteral("%1 %2").arg(w->frameGeometry().center().x()).arg(screen.center().x())));
     QCOMPARE(w->pos().y(), 0);
 }
 
