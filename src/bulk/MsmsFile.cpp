@@ -4,7 +4,11 @@
 #include "core/Cp1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace MsmsFile {
 
@@ -45,32 +49,73 @@ bool load(const QString& path, MultiSmsList& list) {
     return list.replaceFromLines(decodeLines(bytes));
 }
 
+namespace {
+
+// The system's error number of the last failed call, with its text; Qt's own code and text
+// where the system reported none (a short write that was not an error to the system).
+void noteFailure(const QFileDevice& file, int systemError, SaveError* error) {
+    if (!error)
+        return;
+    if (systemError != 0) {
+        error->number = systemError;
+        error->description = QString::fromLocal8Bit(std::strerror(systemError));
+    } else if (file.error() != QFileDevice::NoError) {
+        error->number = int(file.error());
+        error->description = file.errorString();
+    } else {
+        error->number = int(QFileDevice::WriteError);
+        error->description = QStringLiteral("Die Datei wurde nicht vollständig geschrieben.");
+    }
+}
+
+// Safe form: a temporary file beside the target replaces it only when complete.
+bool saveThroughTemporaryFile(QSaveFile& file, const QByteArray& bytes) {
+    // A short write (disk full, size limit) can pass the buffered write unnoticed.
+    return file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size() && file.commit();
+}
+
+// For a folder where the user may write the file but not create one beside it.
+bool saveDirectly(QFile& file, const QByteArray& bytes) {
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
+           file.flush() && file.size() == bytes.size();
+}
+
+} // namespace
+
 bool save(const QString& path, const QList<MultiSmsEntry>& entries, SaveError* error,
           const std::function<void(int)>& progress) {
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    qint64 written = 0;
-    for (int i = 0; ok && i < entries.size(); ++i) {
+    QByteArray bytes;
+    for (int i = 0; i < entries.size(); ++i) {
         if (progress)
             progress(i + 1);
-        const QByteArray line = Cp1252::encode(lineFor(entries.at(i))) + "\r\n";
-        ok = file.write(line) == line.size();
-        written += line.size();
+        bytes += Cp1252::encode(lineFor(entries.at(i))) + "\r\n";
     }
-    // A short write (disk full, size limit) can pass the buffered write unnoticed; the
-    // previous file is replaced only by a complete one.
-    ok = ok && file.flush() && file.size() == written && file.commit();
-    if (!ok) {
-        if (error) {
-            error->number =
-                file.error() == QFileDevice::NoError ? int(QFileDevice::WriteError) : int(file.error());
-            error->description = file.error() == QFileDevice::NoError
-                                     ? QStringLiteral("Die Datei wurde nicht vollständig geschrieben.")
-                                     : file.errorString();
-        }
-        file.cancelWriting();
+
+    QSaveFile safe(path);
+    errno = 0;
+    if (safe.open(QIODevice::WriteOnly)) {
+        errno = 0;
+        if (saveThroughTemporaryFile(safe, bytes))
+            return true;
+        const int systemError = errno;
+        noteFailure(safe, systemError, error);
+        safe.cancelWriting();
+        return false;
     }
-    return ok;
+    const int openError = errno;
+    // The temporary file could not be created. Where the folder refuses new files but the
+    // target itself may be written, write it in place.
+    const QFileInfo target(path);
+    if (!target.isFile() || !target.isWritable()) {
+        noteFailure(safe, openError, error);
+        return false;
+    }
+    QFile direct(path);
+    errno = 0;
+    if (saveDirectly(direct, bytes))
+        return true;
+    noteFailure(direct, errno, error);
+    return false;
 }
 
 QString saveErrorMessage(const SaveError& error) {

@@ -51,7 +51,9 @@ struct SaveError {
     QString description;
 };
 // Writes to a temporary file beside the target and replaces the target only when all was
-// written, so a failure never destroys the previous file. progress(i) follows each entry.
+// written, so a failure never destroys the previous file. Where no file can be created in
+// the folder but the target may be written, it is written in place. progress(i) follows
+// each entry. The error carries the system's error number.
 bool save(const QString& path, const QList<MultiSmsEntry>& entries, SaveError* error = nullptr,
           const std::function<void(int)>& progress = {});
 // "Die Datei konnte leider nicht gespeichert werden." with the error's number and text.

@@ -13,8 +13,8 @@ const QString kGroupMarkerShort = QStringLiteral("gruppe//");
 namespace WebGroup {
 
 QString pageUrl(const QString& webGroupEndpoint, const QString& username, const QString& password) {
-    return webGroupEndpoint + QStringLiteral("?email=") + mUrlEncode::urlEncode(username) +
-           QStringLiteral("&passwort=") + mUrlEncode::urlEncode(password);
+    return webGroupEndpoint + QStringLiteral("?email=") + mUrlEncode::queryValue(username) +
+           QStringLiteral("&passwort=") + mUrlEncode::queryValue(password);
 }
 
 bool isGroupLink(const QString& address) {

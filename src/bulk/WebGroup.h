@@ -12,7 +12,8 @@ inline const QString kDescription =
 inline const QString kLoadingNotice = QStringLiteral("Die Daten werden geladen ");
 
 // The page address: the WebGroup endpoint, "?email=", the e-mail address, "&passwort=", the
-// password; both values percent-encoded so that no character of them can change the request.
+// password; both values as typed, with only the characters encoded that could change the
+// request (mUrlEncode::queryValue).
 QString pageUrl(const QString& webGroupEndpoint, const QString& username, const QString& password);
 
 // The address is a group pick: it contains "gruppe://" or "gruppe//" (exact case).

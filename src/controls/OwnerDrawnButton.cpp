@@ -1,5 +1,7 @@
 #include "controls/OwnerDrawnButton.h"
 
+#include "controls/OwnerDrawnButtonAccessible.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ OwnerDrawnButton::OwnerDrawnButton(const QColor& designedBackColor, QWidget* par
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
     setFocusPolicy(Qt::NoFocus);
+    OwnerDrawnButtonAccessible::install();
 }
 
 void OwnerDrawnButton::setCaption(const QString& caption) {
@@ -168,9 +171,8 @@ void OwnerDrawnButton::paintEvent(QPaintEvent*) {
     computeLayout();
     QPainter p(this);
     const QRect r = rect();
-    QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);
-    if (m_look == Look::Raised && isEnabled())
-        back = m_pressed ? back.darker(112) : back.darker(104);
+    // Lit and pressed show by edge and picture only; the background stays the themed colour.
+    const QColor back = m_backColor.isValid() ? m_backColor : palette().color(QPalette::Button);
     p.fillRect(r, back);
 
     const QPixmap* shown = nullptr;

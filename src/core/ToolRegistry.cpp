@@ -25,8 +25,11 @@ std::unique_ptr<QSettings> makeSettings(ToolRegistry::Root root) {
         return std::make_unique<QSettings>(fileOverride(root), QSettings::IniFormat);
     const auto scope =
         root == ToolRegistry::Root::LocalMachine ? QSettings::SystemScope : QSettings::UserScope;
-    return std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Velmora"),
-                                       QStringLiteral("velmora"));
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, scope, QStringLiteral("Velmora"),
+                                                QStringLiteral("velmora"));
+    // A value missing in the user's file must read as missing, not as the machine-wide one.
+    settings->setFallbacksEnabled(false);
+    return settings;
 }
 
 struct BatchState {
@@ -92,6 +95,14 @@ bool groupExists(QSettings& s, const QString& group) {
     return any;
 }
 
+// Only blanks count: a text of tabs or line breaks is stored like any other.
+bool isBlank(const QString& text) {
+    for (const QChar c : text)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
 QString readText(const QVariant& v) {
     // A hand-edited value with an unquoted comma reads back as a list.
     if (v.userType() == QMetaType::QStringList)
@@ -150,7 +161,7 @@ bool ToolRegistry::deleteValue(const QString& path, const QString& name, Root ro
 }
 
 bool ToolRegistry::setValue(const QString& path, const QString& name, const QString& text, Root root) {
-    if (text.trimmed().isEmpty())
+    if (isBlank(text))
         return deleteValue(path, name, root);
     const QString group = groupOf(path);
     if (group.isEmpty() || name.isEmpty())

@@ -21,7 +21,7 @@ int createKey(const QString& path, Root root = Root::CurrentUser);
 QString getValue(const QString& path, const QString& name, Root root = Root::CurrentUser);
 // True exactly when the stored text is "true".
 bool getFlag(const QString& path, const QString& name, Root root = Root::CurrentUser);
-// Writes the text as it is. A text that is blank once trimmed deletes the value instead
+// Writes the text as it is. A text of blanks only (or empty) deletes the value instead
 // (which fails when the key does not exist). Creates the key when needed.
 bool setValue(const QString& path, const QString& name, const QString& text, Root root = Root::CurrentUser);
 // setValue with "true" or "false".

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 qint32 VersionNumber::fromParts(int major, int minor, int revision) {
     const quint32 n = quint32(major) * 1000000u + quint32(minor) * 1000u + quint32(revision);
     return static_cast<qint32>(n);
@@ -20,8 +22,12 @@ bool VersionNumber::parseServerText(const QString& text, qint32* number) {
         if (!ok)
             return false;
     }
+    // A version past the 32-bit range would wrap and compare as older than everything.
+    const qint64 wide = qint64(values[0]) * 1000000 + qint64(values[1]) * 1000 + values[2];
+    if (wide < std::numeric_limits<qint32>::min() || wide > std::numeric_limits<qint32>::max())
+        return false;
     if (number)
-        *number = fromParts(values[0], values[1], values[2]);
+        *number = qint32(wide);
     return true;
 }
 

@@ -5,7 +5,7 @@
 namespace CreditBalance {
 
 QString queryUrl(const QString& smsCountEndpoint, const QString& username) {
-    return smsCountEndpoint + mUrlEncode::urlEncode(username);
+    return smsCountEndpoint + mUrlEncode::queryValue(username);
 }
 
 Display failed() {

@@ -26,7 +26,7 @@ struct Display {
 };
 
 // The address of the query: the SmsCount endpoint (ending in "email=") and the e-mail
-// address, percent-encoded so that no character of it can change the request.
+// address, as typed except for characters that could change the request (queryValue).
 QString queryUrl(const QString& smsCountEndpoint, const QString& username);
 
 // From a fetched body.

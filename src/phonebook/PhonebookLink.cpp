@@ -60,7 +60,7 @@ QString decodeNonAscii(const QString& text) {
 namespace PhonebookLink {
 
 QString pageUrl(const QString& phonebookEndpoint, const QString& username, const QString& password) {
-    return phonebookEndpoint + QStringLiteral("?email=") + mUrlEncode::urlEncode(username) +
+    return phonebookEndpoint + QStringLiteral("?email=") + mUrlEncode::queryValue(username) +
            QStringLiteral("&passwort=") + mUrlEncode::urlEncode(password);
 }
 

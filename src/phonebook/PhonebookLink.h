@@ -10,8 +10,8 @@ inline const QString kButtonTooltip = QStringLiteral("Öffnet das Telefonbuch");
 inline const QString kNotMobilePrefix = QStringLiteral("Dies ist keine Mobilfunkvorwahl für ");
 inline const QString kMalformed = QStringLiteral("Es trat ein Fehler beim Auswerten der Telefonnummer auf.");
 
-// The Phonebook endpoint, "?email=", the e-mail address, "&passwort=", the password; both
-// values percent-encoded (blank as "%20") so that no character of them can change the request.
+// The Phonebook endpoint, "?email=", the e-mail address (mUrlEncode::queryValue: as typed
+// where that is safe), "&passwort=", the password (urlEncode, blank as "%20").
 QString pageUrl(const QString& phonebookEndpoint, const QString& username, const QString& password);
 
 bool isTelefonLink(const QString& address); // contains "telefon://" (exact case)

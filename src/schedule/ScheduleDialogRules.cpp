@@ -94,9 +94,14 @@ YearlyDays yearlyDays(const QString& dayText, int month, const QDateTime& now, c
     const bool numeric = wholeNumber(dayText, &day);
     const int thisYear = now.date().year();
     const int lengthNow = DayOfMonthCount(month, thisYear);
-    const QDate candidate(thisYear, month, qBound(1, day, qMax(1, lengthNow)));
-    const bool passed = now.date() >= candidate && now.time() > QTime(sendTime.hour(), sendTime.minute(), 0);
-    r.year = passed ? thisYear + 1 : thisYear;
+    r.year = thisYear;
+    if (lengthNow > 0) {
+        // This year's day at the send time has passed: the next one is next year's. (Date and
+        // time compared together; a day long past is passed whatever the time of day.)
+        const QDate candidate(thisYear, month, qBound(1, day, lengthNow));
+        if (QDateTime(candidate, QTime(sendTime.hour(), sendTime.minute(), 0)) < now)
+            r.year = thisYear + 1;
+    }
     r.length = DayOfMonthCount(month, r.year);
     r.dayText = numeric && day > r.length ? QString::number(r.length) : dayText;
     return r;

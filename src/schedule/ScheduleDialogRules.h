@@ -36,8 +36,8 @@ int occurrenceOfDay(int day);
 // cannot be read.
 std::optional<QDateTime> presetStart(const QString& startText);
 
-// The yearly day list for a month: which year's length applies, its length, and the day
-// box's text clamped to it.
+// The yearly day list for a month: the year of the next occurrence of that day at the send
+// time, that month's length in it, and the day box's text clamped to it.
 struct YearlyDays {
     int year = 0;
     int length = 0;

@@ -103,8 +103,8 @@ Updater::VersionCheck Updater::checkVersion() {
         check.outcome = VersionCheck::Outcome::RequestFailed;
         return check;
     }
-    check.serverText = reply.text().trimmed();
-    if (!VersionNumber::parseServerText(check.serverText, &check.announced)) {
+    check.serverText = reply.text();
+    if (!VersionNumber::parseServerText(check.serverText.trimmed(), &check.announced)) {
         check.outcome = VersionCheck::Outcome::Malformed;
         return check;
     }

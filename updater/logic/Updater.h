@@ -20,7 +20,7 @@ public:
     struct VersionCheck {
         enum class Outcome { Newer, NotNewer, ClientUnreadable, RequestFailed, Malformed };
         Outcome outcome = Outcome::RequestFailed;
-        QString serverText; // as received, without surrounding blanks and line ends
+        QString serverText; // as received; trimmed only for the comparison
         qint32 installed = 0;
         qint32 announced = 0;
         bool failed() const { return outcome != Outcome::Newer && outcome != Outcome::NotNewer; }

@@ -5,7 +5,9 @@
 #include "platform/gui/Prompter.h"
 #include "ui/web/WebBrowser.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 constexpr int kWidth = 560;
@@ -18,6 +20,9 @@ frmAGBs::frmAGBs(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
     setModal(true);
+    // Centred on the screen, not over the wizard (a placed dialog is not moved by show()).
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     m_web = new WebBrowser(this);
     m_web->setObjectName(QStringLiteral("wBrowser"));

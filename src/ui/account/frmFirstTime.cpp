@@ -590,11 +590,11 @@ void frmFirstTime::tellNoAnswer(Reply reply) {
                                  QMessageBox::Ok);
 }
 
-// Both values go out percent-encoded: typed as they are, an "&" or "#" in a password would
-// change the request.
+// Both values go out as typed except for the characters that would change the request
+// (an "&" or "#" in a password).
 QString frmFirstTime::checkUserUrl(const QString& email, const QString& password) const {
-    return mUrls::instance().CheckUser() + QStringLiteral("?email=") + mUrlEncode::urlEncode(email, false) +
-           QStringLiteral("&password=") + mUrlEncode::urlEncode(password, false);
+    return mUrls::instance().CheckUser() + QStringLiteral("?email=") + mUrlEncode::queryValue(email) +
+           QStringLiteral("&password=") + mUrlEncode::queryValue(password);
 }
 
 QString frmFirstTime::createUserUrl() const {

@@ -1,5 +1,7 @@
 #include "ui/main/OptionsBar.h"
 
+#include "ui/main/OptionsBarAccessible.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@ constexpr int kGap = 2;
 OptionsBar::OptionsBar(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    OptionsBarAccessible::install();
 }
 
 void OptionsBar::addPanel(const QString& key, const QString& text, const QString& toolTip) {
@@ -60,6 +63,25 @@ QString OptionsBar::panelText(const QString& key) const {
     return QString();
 }
 
+QString OptionsBar::panelToolTip(const QString& key) const {
+    for (const Panel& p : m_panels) {
+        if (p.key == key)
+            return p.toolTip;
+    }
+    return QString();
+}
+
+void OptionsBar::clickPanel(const QString& key) {
+    for (Panel& p : m_panels) {
+        if (p.key == key) {
+            p.inset = !p.inset;
+            update();
+            emit panelClicked(key);
+            return;
+        }
+    }
+}
+
 void OptionsBar::relayout() {
     const QFontMetrics fm(font());
     int x = 0;
@@ -91,9 +113,7 @@ void OptionsBar::mouseReleaseEvent(QMouseEvent* event) {
     const int i = indexAt(event->position().toPoint());
     if (i < 0 || event->button() != Qt::LeftButton)
         return;
-    m_panels[i].inset = !m_panels[i].inset;
-    update();
-    emit panelClicked(m_panels[i].key);
+    clickPanel(m_panels[i].key);
 }
 
 bool OptionsBar::event(QEvent* event) {

@@ -17,6 +17,9 @@ public:
     bool isInset(const QString& key) const;
     QRect panelRect(const QString& key) const;
     QString panelText(const QString& key) const;
+    QString panelToolTip(const QString& key) const;
+    // What a click on the panel does: flip its bevel and report it (also for accessibility tools).
+    void clickPanel(const QString& key);
 
     QSize sizeHint() const override;
 

@@ -27,6 +27,7 @@
 #include "platform/gui/TrayHost.h"
 #include "ui/account/frmLogin.h"
 #include "ui/main/BulkSide.h"
+#include "ui/main/DesignedSize.h"
 #include "ui/main/MainPictures.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SendController.h"
@@ -278,7 +279,7 @@ QWidget* frmMain::buildRecipient() {
     Label14 = makeLabel(QStringLiteral("Nummer im Telefonbuch speichern als"), "Label14", box);
     chkPrivat = new QCheckBox(QStringLiteral("privat"), box);
     chkPrivat->setObjectName(QStringLiteral("chkPrivat"));
-    chkPrivat->setTristate(true);
+    // Only the program grays it (while "öffentlich" is checked); a click just toggles it.
     chkPrivat->setCheckState(Qt::Checked);
     chkPublic = new QCheckBox(QStringLiteral("öffentlich"), box);
     chkPublic->setObjectName(QStringLiteral("chkPublic"));
@@ -549,7 +550,7 @@ void frmMain::applyPictures() {
     imgInformation->setPixmap(MainPictures::pixmap(QStringLiteral("information"), 16, 16));
     imgWarning->setPixmap(MainPictures::pixmap(QStringLiteral("warning"), 16, 16));
     picUpdate->setPixmap(MainPictures::pixmap(QStringLiteral("update"), 16, 16));
-    header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), 430, 70));
+    header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), 403, 70));
 }
 
 void frmMain::wireUi() {
@@ -893,6 +894,7 @@ void frmMain::setRecipient(const QString& name, const QString& prefixKey, const 
 
 void frmMain::setPhonebookFlags(bool privat, bool oeffentlich) {
     chkPrivat->setCheckState(privat ? Qt::Checked : Qt::Unchecked);
+    chkPrivat->setTristate(false);
     chkPublic->setChecked(oeffentlich);
 }
 
@@ -939,6 +941,7 @@ void frmMain::onPublicChanged() {
         chkPrivat->setEnabled(false);
     } else {
         chkPrivat->setCheckState(Qt::Checked);
+        chkPrivat->setTristate(false);
         chkPrivat->setEnabled(!m_isMultiSmsMode);
     }
 }
@@ -1232,9 +1235,10 @@ int frmMain::creditsClockTicks() const {
 
 void frmMain::fitHeight() {
     // The bulk counters add a row; the window keeps a fixed size around what it shows.
-    if (QLayout* l = layout())
-        l->activate();
-    setFixedSize(430, sizeHint().height());
+    // About 403 x 460 as designed. The installed fonts are larger than the designed 8 pt face,
+    // so the rows need more height (and the bulk counters add a row): the window grows to what
+    // its layout needs, no further.
+    setFixedSize(DesignedSize::fitted(this, QSize(403, 460)));
 }
 
 void frmMain::enterMultiSMS() {
@@ -1304,7 +1308,9 @@ void frmMain::moveDocked() {
     const QRect outer = frameGeometry();
     for (auto it = m_docked.constBegin(); it != m_docked.constEnd(); ++it) {
         QWidget* w = it.key();
-        if (it.value())
+        if (it.value() && w->minimumHeight() == w->maximumHeight())
+            w->setFixedHeight(height()); // a fixed border the user cannot drag
+        else if (it.value())
             w->resize(w->width(), height());
         // frameGeometry and move() both address the outer frame of a top-level window.
         w->move(outer.right() + 1, outer.top());
@@ -1345,6 +1351,8 @@ void frmMain::changeEvent(QEvent* event) {
         return;
     if (isMinimized() && !m_inTray)
         hideIntoTray();
+    else if (!isMinimized() && m_inTray)
+        restoreFromTray(); // un-minimised by the window manager (no notification area)
 }
 
 void frmMain::hideIntoTray() {
@@ -1496,6 +1504,12 @@ void frmMain::saveSession() {
         ToolRegistry::setValue(appKey(), QStringLiteral("lastPrefix"), prefix);
     ToolRegistry::setValue(appKey(), QStringLiteral("lastNumber"), txtNummer->text());
     ToolRegistry::setValue(appKey(), QStringLiteral("lastText"), smsText());
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown, the controls have their final look; the size follows what they need.
+    fitHeight();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -2,6 +2,7 @@
 
 #include "core/Branding.h"
 #include "core/mOptionen.h"
+#include "ui/main/DesignedSize.h"
 #include "ui/main/MainPictures.h"
 
 #include <QCheckBox>
@@ -74,7 +75,7 @@ frmMinimizeWarning::frmMinimizeWarning(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(chkDisplayMinimizeWarning, &QCheckBox::clicked, this, &frmMinimizeWarning::onCheckClicked);
 
-    setFixedSize(420, 290);
+    setFixedSize(DesignedSize::fitted(this, QSize(338, 237)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -1,15 +1,18 @@
 #include "ui/main/frmSignaturen.h"
 
 #include "platform/gui/Prompter.h"
+#include "ui/main/DesignedSize.h"
 #include "ui/main/MainPictures.h"
 #include "ui/main/mSignaturen.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 frmSignaturen::frmSignaturen(QListWidget* list, QWidget* parent) : QDialog(parent), m_list(list) {
@@ -78,7 +81,10 @@ frmSignaturen::frmSignaturen(QListWidget* list, QWidget* parent) : QDialog(paren
 
     connect(txtSignatur, &QPlainTextEdit::textChanged, this, &frmSignaturen::onTextChanged);
     connect(cmdSave, &QPushButton::clicked, this, &frmSignaturen::onSave);
-    setFixedSize(340, 250);
+    setFixedSize(DesignedSize::fitted(this, QSize(274, 183)));
+    // Centred on the screen, not over the main window (a placed dialog stays where it is put).
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void frmSignaturen::onTextChanged() {

@@ -26,7 +26,7 @@ frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFixedSize(240, 150);
+    setFixedSize(207, 137);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -40,31 +40,33 @@ frmSplash::frmSplash(QWidget* parent)
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName(QStringLiteral("imgIcon"));
-    imgIcon->setGeometry(10, 10, 48, 48);
+    imgIcon->setGeometry(8, 8, 48, 48);
     imgIcon->setPixmap(MainPictures::pixmap(QStringLiteral("app"), 48, 48));
 
     lblProductName = new QLabel(QStringLiteral("Velmora"), this);
     lblProductName->setObjectName(QStringLiteral("lblProductName"));
     lblProductName->setFont(QFont(QStringLiteral("Verdana"), 18));
-    lblProductName->setGeometry(66, 8, width() - 72, 32);
+    lblProductName->setGeometry(62, 6, width() - 66, 32);
 
     lblVersion = new QLabel(QStringLiteral("unbekannte Version"), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setGeometry(68, 40, width() - 74, 16);
+    lblVersion->setGeometry(64, 38, width() - 68, 16);
     lblVersion->setStyleSheet(QStringLiteral("color: #5f6b78;"));
 
     imgLogo = new QLabel(this);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setGeometry((width() - 200) / 2, 64, 200, 63);
+    imgLogo->setGeometry((width() - 200) / 2, 57, 200, 63);
     imgLogo->setAlignment(Qt::AlignCenter);
     imgLogo->setPixmap(MainPictures::pixmap(QStringLiteral("splashlogo"), 200, 63));
 
     lblInfo = new QLabel(QStringLiteral("Lade ..."), this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setGeometry(10, height() - 22, width() - 20, 16);
     QFont small = lblInfo->font();
     small.setPointSizeF(7.5);
     lblInfo->setFont(small);
+    // The status line below the logo, as tall as its small font needs.
+    const int infoHeight = qMin(QFontMetrics(small).height() + 2, height() - 121);
+    lblInfo->setGeometry(8, height() - 1 - infoHeight, width() - 16, infoHeight);
 
     frame->raise();
 

@@ -20,10 +20,25 @@ namespace {
 
 // A "telefon://" link reaches the browser's navigation hook as a parsed address, and the
 // parser reads "name@0043664" as a user and a host written in octal ("0.0.71.180"). So the
-// page hands over the link exactly as written, percent-encoded behind this prefix.
+// page hands over the link as written, percent-encoded behind this prefix: every navigation
+// the page starts (link by mouse or keyboard, script) passes its "navigate" event, which sees
+// the address before that parser; a click on a link is caught as well where that event is
+// missing.
 const QString kRawLinkPrefix = QStringLiteral("telefon:raw:");
 
 const char kRawLinkScript[] = R"JS(
+function velmoraHandOver(raw) {
+    window.location.href = 'telefon:raw:' + encodeURIComponent(raw);
+}
+if (window.navigation && window.navigation.addEventListener) {
+    window.navigation.addEventListener('navigate', function (e) {
+        var raw = e.destination && e.destination.url;
+        if (!raw || raw.indexOf('telefon://') !== 0 || !e.cancelable)
+            return;
+        e.preventDefault();
+        velmoraHandOver(raw);
+    });
+}
 document.addEventListener('click', function (e) {
     if (e.defaultPrevented || e.button !== 0)
         return;
@@ -34,7 +49,7 @@ document.addEventListener('click', function (e) {
     if (raw.indexOf('telefon://') < 0)
         return;
     e.preventDefault();
-    window.location.href = 'telefon:raw:' + encodeURIComponent(raw);
+    velmoraHandOver(raw);
 }, true);
 )JS";
 
@@ -61,8 +76,8 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(PhonebookLink::kCaption);
-    setFixedWidth(kWidth);
-    resize(kWidth, mainWindow ? mainWindow->height() : 460);
+    // A fixed border: only the main window sets its height (docked beside it).
+    setFixedSize(kWidth, mainWindow ? mainWindow->height() : 460);
 
     web = new WebBrowser(this);
     web->setObjectName(QStringLiteral("web"));

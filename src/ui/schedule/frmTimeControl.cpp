@@ -164,27 +164,62 @@ void frmTimeControl::buildDailyPanel(QWidget* parent) {
         placed(new QRadioButton(QStringLiteral("Jeden Tag senden"), pbDayly), "obSeriesDayly", 0, 4, 200, 20);
     obSeriesWorkDay =
         placed(new QRadioButton(QStringLiteral("Senden jeden"), pbDayly), "obSeriesWorkDay", 0, 30, 200, 20);
-    chMon = placed(new QCheckBox(QStringLiteral("Montag"), pbDayly), "chMon", 16, 56, 72, 20);
-    chDie = placed(new QCheckBox(QStringLiteral("Dienstag"), pbDayly), "chDie", 88, 56, 76, 20);
-    chMit = placed(new QCheckBox(QStringLiteral("Mittwoch"), pbDayly), "chMit", 164, 56, 76, 20);
-    chDon = placed(new QCheckBox(QStringLiteral("Donnerstag"), pbDayly), "chDon", 240, 56, 78, 20);
-    chFre = placed(new QCheckBox(QStringLiteral("Freitag"), pbDayly), "chFre", 16, 80, 72, 20);
-    chSam = placed(new QCheckBox(QStringLiteral("Samstag"), pbDayly), "chSam", 88, 80, 76, 20);
-    chSon = placed(new QCheckBox(QStringLiteral("Sonntag"), pbDayly), "chSon", 164, 80, 76, 20);
+    const auto day = [&](const char* caption, const char* name) {
+        return placed(new QCheckBox(QString::fromUtf8(caption), pbDayly), name, 0, 0, 0, 20);
+    };
+    chMon = day("Montag", "chMon");
+    chDie = day("Dienstag", "chDie");
+    chMit = day("Mittwoch", "chMit");
+    chDon = day("Donnerstag", "chDon");
+    chFre = day("Freitag", "chFre");
+    chSam = day("Samstag", "chSam");
+    chSon = day("Sonntag", "chSon");
+    placeWeekdays();
+}
+
+// Four days to a row as designed; where the installed font makes the captions too wide for
+// that, three to a row. Columns are as wide as their widest caption.
+void frmTimeControl::placeWeekdays() {
+    const QList<QCheckBox*> days = {chMon, chDie, chMit, chDon, chFre, chSam, chSon};
+    constexpr int kLeft = 16;
+    constexpr int kTop = 56;
+    constexpr int kRowStep = 24;
+    for (int perRow : {4, 3}) {
+        QList<int> widths(perRow, 0);
+        for (int i = 0; i < days.size(); ++i)
+            widths[i % perRow] = qMax(widths[i % perRow], days[i]->sizeHint().width());
+        int total = kLeft;
+        for (int w : widths)
+            total += w;
+        if (total > pbDayly->width() && perRow > 3)
+            continue;
+        for (int i = 0; i < days.size(); ++i) {
+            int x = kLeft;
+            for (int c = 0; c < i % perRow; ++c)
+                x += widths[c];
+            days[i]->setGeometry(x, kTop + (i / perRow) * kRowStep, widths[i % perRow], 20);
+        }
+        return;
+    }
 }
 
 void frmTimeControl::buildMonthlyPanel(QWidget* parent) {
     pbMonthly = placed(new QWidget(parent), "pbMonthly", 106, 18, 318, 126);
     obSeriesMonthly =
         placed(new QRadioButton(QStringLiteral("An jedem"), pbMonthly), "obSeriesMonthly", 0, 4, 76, 20);
-    cmbMonthDayDate = typeList(pbMonthly, "cmbMonthDayDate", 78, 2, 52);
-    label(QStringLiteral(".  Tag des Monats"), pbMonthly, 134, 6);
     obSeriesWMonth =
         placed(new QRadioButton(QStringLiteral("An jedem"), pbMonthly), "obSeriesWMonth", 0, 34, 76, 20);
-    cmbMonthWDayMulti = typeList(pbMonthly, "cmbMonthWDayMulti", 78, 32, 42);
-    label(QStringLiteral("."), pbMonthly, 123, 36);
-    cmbMonthWDAy = pickList(pbMonthly, "cmbMonthWDAy", 130, 32, 100);
-    label(QStringLiteral("des Monats"), pbMonthly, 236, 36);
+    // Where the installed font makes "An jedem" wider, the rest of both rows moves right.
+    const int radioWidth = qMax(76, obSeriesMonthly->sizeHint().width());
+    const int shift = radioWidth - 76;
+    obSeriesMonthly->resize(radioWidth, 20);
+    obSeriesWMonth->resize(radioWidth, 20);
+    cmbMonthDayDate = typeList(pbMonthly, "cmbMonthDayDate", 78 + shift, 2, 52);
+    label(QStringLiteral(".  Tag des Monats"), pbMonthly, 134 + shift, 6);
+    cmbMonthWDayMulti = typeList(pbMonthly, "cmbMonthWDayMulti", 78 + shift, 32, 42);
+    label(QStringLiteral("."), pbMonthly, 123 + shift, 36);
+    cmbMonthWDAy = pickList(pbMonthly, "cmbMonthWDAy", 130 + shift, 32, 100);
+    label(QStringLiteral("des Monats"), pbMonthly, 236 + shift, 36);
 }
 
 void frmTimeControl::buildYearlyPanel(QWidget* parent) {
@@ -432,16 +467,6 @@ void frmTimeControl::applyEndingOption() {
     DTPickerStop->setEnabled(!byCount);
 }
 
-int frmTimeControl::nextOccurrenceYear(int day, int month, const QDateTime& current, const QTime& sendTime) {
-    const int thisYear = current.date().year();
-    const int length = ScheduleDialogRules::DayOfMonthCount(month, thisYear);
-    if (length == 0)
-        return thisYear;
-    const QDate date(thisYear, month, qBound(1, day, length));
-    // This year's day.month at the send time is still to come, or has passed already.
-    return QDateTime(date, QTime(sendTime.hour(), sendTime.minute(), 0)) < current ? thisYear + 1 : thisYear;
-}
-
 QTime frmTimeControl::sendTime() const {
     return QTime(qMax(0, cmbTimeHour->currentIndex()), qMax(0, cmbTimeMinutes->currentIndex()) * 5, 0);
 }
@@ -450,16 +475,13 @@ void frmTimeControl::rebuildYearlyDays() {
     const int month = cmbYearlyMonthDate->currentIndex() + 1;
     if (month < 1)
         return;
-    const QString typed = cmbYearlyDayDate->currentText();
-    bool numeric = false;
-    const int day = typed.trimmed().toInt(&numeric);
-    const int year = nextOccurrenceYear(numeric ? day : 1, month, now(), sendTime());
-    const int length = ScheduleDialogRules::DayOfMonthCount(month, year);
+    const ScheduleDialogRules::YearlyDays days =
+        ScheduleDialogRules::yearlyDays(cmbYearlyDayDate->currentText(), month, now(), sendTime());
 
     const QSignalBlocker block(cmbYearlyDayDate);
     cmbYearlyDayDate->clear();
-    cmbYearlyDayDate->addItems(ScheduleDialogRules::dayItems(length));
-    cmbYearlyDayDate->setEditText(numeric && day > length ? QString::number(length) : typed);
+    cmbYearlyDayDate->addItems(ScheduleDialogRules::dayItems(days.length));
+    cmbYearlyDayDate->setEditText(days.dayText);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,9 +29,6 @@ public:
     // dialog was closed any other way. preset is the StartTime of the last scheduled job ("" if none).
     static std::optional<CCronjob> showTimeControl(QWidget* owner, const QString& preset);
 
-    // Year of the next occurrence of day.month at sendTime, seen from current.
-    static int nextOccurrenceYear(int day, int month, const QDateTime& current, const QTime& sendTime);
-
     // The time source of every opening (tests set a fixed one; an empty function restores the real one).
     static void setClock(Clock clock);
     static QDateTime now();
@@ -52,6 +49,7 @@ private:
     void buildDateFrame();
     void buildSeriesFrame();
     void buildDailyPanel(QWidget* parent);
+    void placeWeekdays();
     void buildMonthlyPanel(QWidget* parent);
     void buildYearlyPanel(QWidget* parent);
     void buildEndFrame();

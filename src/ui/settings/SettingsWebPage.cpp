@@ -56,9 +56,17 @@ bool SettingsWebPage::isBrowserInView() const {
 }
 
 void SettingsWebPage::load(const QString& address) {
+    startWaiting();
+    navigate(address);
+}
+
+void SettingsWebPage::startWaiting() {
     moveBrowserAway();
     m_animation->show();
     mAni2::startAnimation(m_animation, kWaitingClip);
+}
+
+void SettingsWebPage::navigate(const QString& address) {
     m_browser->navigate(address);
 }
 

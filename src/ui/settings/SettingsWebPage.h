@@ -15,6 +15,9 @@ public:
 
     // Starts the animation and loads address anew; the browser shows only once the page is complete.
     void load(const QString& address);
+    // The two halves of load, for a caller that has work between them (the password prompt).
+    void startWaiting();
+    void navigate(const QString& address);
     // Moves the browser out of view (the page switch does this for both pages).
     void moveBrowserAway();
     bool isBrowserInView() const;

@@ -13,6 +13,7 @@
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/web/WebBrowser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -457,6 +458,12 @@ void frmOptionen::connectReactions() {
     connect(cmdSave, &QPushButton::clicked, this, &frmOptionen::onOk);
     connect(cmdApply, &QPushButton::clicked, this, &frmOptionen::onApply);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The port is checked when the user goes on to another control of this dialog; closing
+    // without saving ("Abbrechen", Escape, the close box) or switching windows never checks.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old == txtProxyPort && now && now != cmdCancel && isVisible() && isAncestorOf(now))
+            checkProxyPort();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,6 +480,8 @@ void frmOptionen::load() {
     txtEmail->setText(o.Username());
     txtKennwort->setText(o.kennwort());
     cbVarAbsender->setChecked(o.isAbsenderkennung());
+    // The limit for typing must not cut a stored ID (a number may have 16 digits).
+    txtAbsender->setMaxLength(qMax(txtAbsender->maxLength(), int(o.Absenderkennung().size())));
     txtAbsender->setText(o.Absenderkennung());
     chkLongSMS->setChecked(o.isLongSmsEnabled());
     chkSmsAntwort->setChecked(o.isAntwortEnabled());
@@ -522,12 +531,14 @@ void frmOptionen::selectPage(const QString& number) {
     for (QPushButton* b : {cmdSave, cmdCancel, cmdApply})
         b->show();
     m_page = number;
-    for (const PageButton& pb : m_pageButtons) {
-        if (pb.number == number)
-            pb.panel->show();
-    }
-    if (number == kPageShop || number == kPageJobs)
+    if (number == kPageShop || number == kPageJobs) {
         showWebPage(number);
+    } else {
+        for (const PageButton& pb : m_pageButtons) {
+            if (pb.number == number)
+                pb.panel->show();
+        }
+    }
     for (const PageButton& pb : m_pageButtons)
         pb.button->setThemedBackColor(pb.number == number ? highlightColor() : QColor(Qt::white));
 }
@@ -537,9 +548,12 @@ void frmOptionen::showWebPage(const QString& number) {
         for (QPushButton* b : {cmdSave, cmdCancel, cmdApply})
             b->hide();
     }
+    // Animation, then the panel, then the address: a password prompt comes over a page that
+    // already shows that it is loading.
     SettingsWebPage* page = number == kPageShop ? m_shop : m_jobs;
+    page->startWaiting();
     page->show();
-    page->load(number == kPageShop ? shopAddress() : jobListAddress());
+    page->navigate(number == kPageShop ? shopAddress() : jobListAddress());
 }
 
 QString frmOptionen::colorParameter(const QColor& color) {
@@ -555,7 +569,7 @@ QString frmOptionen::shopAddress() const {
     // The password may be asked for here; the answer is used for this address only.
     const QString password =
         PasswordPrompt::passwordOrAsk(m_owner ? m_owner : const_cast<frmOptionen*>(this));
-    return mUrls::instance().BuyCredits() + QStringLiteral("?email=") + mUrlEncode::urlEncode(o.Username()) +
+    return mUrls::instance().BuyCredits() + QStringLiteral("?email=") + mUrlEncode::queryValue(o.Username()) +
            QStringLiteral("&passwort=") + mUrlEncode::urlEncode(password, false) +
            QStringLiteral("&backcolor=") + colorParameter(buttonFace());
 }
@@ -564,9 +578,10 @@ QString frmOptionen::jobListAddress() const {
     const cOptionen& o = mOptionen::instance();
     const QString password =
         PasswordPrompt::passwordOrAsk(m_owner ? m_owner : const_cast<frmOptionen*>(this));
-    return mUrls::instance().EditCronSMS() + QStringLiteral("?email=") + mUrlEncode::urlEncode(o.Username()) +
-           QStringLiteral("&kennwort=") + mUrlEncode::urlEncode(password, false) +
-           QStringLiteral("&backcolor=") + colorParameter(buttonFace());
+    return mUrls::instance().EditCronSMS() + QStringLiteral("?email=") +
+           mUrlEncode::queryValue(o.Username()) + QStringLiteral("&kennwort=") +
+           mUrlEncode::urlEncode(password, false) + QStringLiteral("&backcolor=") +
+           colorParameter(buttonFace());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -679,15 +694,17 @@ void frmOptionen::proxyFocusIn(QLineEdit* field, const QString& placeholder) {
 }
 
 void frmOptionen::proxyFocusOut(QLineEdit* field, const QString& placeholder) {
-    if (field->text().isEmpty()) {
+    if (field->text().isEmpty())
         field->setText(placeholder);
+}
+
+void frmOptionen::checkProxyPort() {
+    const QString text = txtProxyPort->text();
+    if (text.isEmpty() || text == kPortPlaceholder || tools::isNumeric(text))
         return;
-    }
-    if (field == txtProxyPort && field->text() != placeholder && !tools::isNumeric(field->text())) {
-        Prompter::instance().message(this, Prompter::Icon::NoIcon, kTitle,
-                                     QStringLiteral("Der Port muss eine Zahl sein"), QMessageBox::Ok);
-        QTimer::singleShot(0, txtProxyPort, [this] { txtProxyPort->setFocus(Qt::OtherFocusReason); });
-    }
+    Prompter::instance().message(this, Prompter::Icon::NoIcon, kTitle,
+                                 QStringLiteral("Der Port muss eine Zahl sein"), QMessageBox::Ok);
+    QTimer::singleShot(0, txtProxyPort, [this] { txtProxyPort->setFocus(Qt::OtherFocusReason); });
 }
 
 bool frmOptionen::eventFilter(QObject* watched, QEvent* event) {

@@ -89,6 +89,7 @@ private:
     void proxyOptionSelected(QRadioButton* option);
     void proxyFocusIn(QLineEdit* field, const QString& placeholder);
     void proxyFocusOut(QLineEdit* field, const QString& placeholder);
+    void checkProxyPort();
 
     void applyServerRules();
     void applyGroupRule();

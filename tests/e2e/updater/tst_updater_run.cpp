@@ -30,7 +30,8 @@ class TestUpdaterRun : public QObject {
     // Serves a signed update of m_newClient for version "1.0.2" and announces it.
     void publishGoodUpdate() {
         const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient);
-        QVERIFY(m_server.put(QStringLiteral("update/version"), "1.0.2"));
+        // With the line end the server's file ends in: the log keeps the text as received.
+        QVERIFY(m_server.put(QStringLiteral("update/version"), "1.0.2\r\n"));
         QVERIFY(m_server.put(QStringLiteral("update/velmora"), m_newClient));
         QVERIFY(m_server.put(QStringLiteral("update/velmora.manifest"), manifest));
         QVERIFY(
@@ -97,7 +98,7 @@ private slots:
         const QString expectedLog = QStringLiteral("earlier line\r\n") +
                                     line(recorder, "Searching Updates...") + line(recorder, "Update found") +
                                     line(recorder, "Update start...") + line(recorder, "Update done!") +
-                                    line(recorder, "Version is now: 1.0.2");
+                                    line(recorder, "Version is now: 1.0.2\r\n");
         QCOMPARE(QString::fromLatin1(UpdateKit::readFile(updater.logPath())), expectedLog);
 
         QCOMPARE(recorder.messages.size(), 1);

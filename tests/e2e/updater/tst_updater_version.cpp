@@ -5,6 +5,8 @@
 #include "logic/Updater.h"
 
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Outcome = Updater::VersionCheck::Outcome;
@@ -16,6 +18,7 @@ Q_DECLARE_METATYPE(Updater::Start)
 class TestUpdaterVersion : public QObject {
     Q_OBJECT
     UpdateServer m_server{QStringLiteral("vmup"), QStringLiteral("Ladeweg")};
+    QTemporaryDir m_machineStore;
 
     static QList<int> parts(const QString& version) {
         QList<int> out;
@@ -30,7 +33,12 @@ class TestUpdaterVersion : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.error())); }
+    void initTestCase() {
+        // The machine-wide store of this test lives in a folder of its own.
+        QVERIFY(m_machineStore.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_machineStore.path());
+        QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    }
 
     void checkVersion_data() {
         QTest::addColumn<QString>("client");
@@ -52,6 +60,7 @@ private slots:
         QTest::newRow("line end after text") << "1.0.0.1" << QByteArray("1.0.2\r\n") << Outcome::Newer;
         QTest::newRow("two parts") << "1.0.0.1" << QByteArray("1.2") << Outcome::Malformed;
         QTest::newRow("letters") << "1.0.0.1" << QByteArray("1.x.3") << Outcome::Malformed;
+        QTest::newRow("beyond 32 bits") << "1.0.0.1" << QByteArray("3000.0.0") << Outcome::Malformed;
         QTest::newRow("empty body") << "1.0.0.1" << QByteArray("") << Outcome::Malformed;
         QTest::newRow("not found") << "1.0.0.1" << QByteArray() << Outcome::RequestFailed;
     }
@@ -68,7 +77,7 @@ private slots:
         const Updater::VersionCheck check = updater.checkVersion();
         QCOMPARE(check.outcome, outcome);
         if (!check.failed())
-            QCOMPARE(check.serverText, QString::fromLatin1(served.trimmed()));
+            QCOMPARE(check.serverText, QString::fromLatin1(served));
         QVERIFY(recorder.messages.isEmpty());
     }
 

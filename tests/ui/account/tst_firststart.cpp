@@ -63,9 +63,16 @@ void TestFirstStart::init() {
 }
 
 void TestFirstStart::cleanup() {
+    // Closing the main window deletes windows of its own (the balloon tip at once), so the
+    // list is held by guarded pointers: a window already gone is skipped, not touched.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        w->close();
-    QTest::qWait(50);
+        windows.append(w);
+    for (const QPointer<QWidget>& w : windows) {
+        if (w)
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 frmFirstTime* TestFirstStart::wizard() {

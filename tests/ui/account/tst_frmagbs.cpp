@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,17 +37,28 @@ void TestAGBs::initTestCase() {
 void TestAGBs::window() {
     ScriptedPrompter prompter;
     QString pageLoaded;
+    // The wizard sits in a corner; the terms are centred on the screen all the same.
+    QWidget wizard;
+    wizard.setGeometry(20, 20, 300, 200);
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QPoint centre;
     prompter.queueDialog([&](QDialog* dialog) -> int {
         auto* web = dialog->findChild<WebBrowser*>();
         QObject::connect(web, &WebBrowser::documentComplete, dialog,
                          [&](const QString& url) { pageLoaded = url; });
         dialog->show();
+        centre = dialog->frameGeometry().center();
         if (!QTest::qWaitFor([&] { return !pageLoaded.isEmpty(); }, 15000))
             qWarning("terms page not loaded");
         dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
         return dialog->result();
     });
-    QVERIFY(!frmAGBs::acceptAGBs(nullptr));
+    QVERIFY(!frmAGBs::acceptAGBs(&wizard));
+    const QPoint screenCentre = wizard.screen()->availableGeometry().center();
+    // Within the few pixels a window frame adds; the wizard's centre is hundreds away.
+    QVERIFY2((centre - screenCentre).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     QCOMPARE(prompter.records().size(), 1);
     QCOMPARE(prompter.records().first().title, QStringLiteral("AGBs Velmora"));
     QCOMPARE(pageLoaded, mUrls::instance().AGB());

@@ -380,7 +380,7 @@ void TestFirstTime::loginValuesAreEncoded() {
     QCOMPARE(targets.size(), 1);
     // The HTTP layer may send "%2E" as the equivalent ".".
     QCOMPARE(QByteArray(targets.first()).replace("%2E", "."),
-             QByteArray("/sms/checkUser.php?email=a%26b%40x.example&password=p%20w%26x%3D1%23"));
+             QByteArray("/sms/checkUser.php?email=a%26b@x.example&password=p%20w%26x%3D1%23"));
     // The stand-in read the values back whole: an unknown account, not a malformed question.
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().title, QStringLiteral("Unbekanntes Benutzerkonto"));

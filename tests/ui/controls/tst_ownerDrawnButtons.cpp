@@ -137,6 +137,16 @@ void tst_ownerDrawnButtons::themedBackColourPaintsEverything() {
     const QImage img = h.button->grab().toImage();
     for (QPoint p : {QPoint(1, 1), QPoint(8, 8), QPoint(60, 20), QPoint(108, 30)})
         QCOMPARE(img.pixelColor(p), QColor(Qt::white));
+    // Lit and pressed: only the edge changes, inside it the background stays.
+    h.move(QPoint(20, 16));
+    QCOMPARE(h.button->look(), OwnerDrawnButton::Look::Raised);
+    for (QPoint p : {QPoint(60, 20), QPoint(100, 16)})
+        QCOMPARE(h.pixel(p), QColor(Qt::white));
+    h.press(Qt::LeftButton);
+    QVERIFY(h.button->isPressed());
+    for (QPoint p : {QPoint(60, 20), QPoint(100, 16)})
+        QCOMPARE(h.pixel(p), QColor(Qt::white));
+    h.release(Qt::LeftButton);
     TreeButton tree;
     QCOMPARE(tree.ThemedBackColor(), QColor(Qt::white));
     QCOMPARE(tree.Caption(), QStringLiteral("Velmora"));

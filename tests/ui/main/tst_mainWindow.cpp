@@ -6,12 +6,17 @@
 #include "platform/gui/Browser.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
+#include "ui/main/frmMinimizeWarning.h"
+#include "ui/main/frmSignaturen.h"
+#include "ui/main/frmSplash.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -30,6 +35,11 @@ private slots:
 
     void controlsCarryTheirTexts_data();
     void controlsCarryTheirTexts();
+    void windowSizes_data();
+    void windowSizes();
+    void accessibleNames_data();
+    void accessibleNames();
+    void optionsBarForAccessibilityTools();
     void startsWithPrefixListAndEmptyFields();
     void numberCheckedWhileTyping_data();
     void numberCheckedWhileTyping();
@@ -119,6 +129,133 @@ void tst_mainWindow::controlsCarryTheirTexts() {
     QCOMPARE(shown, text);
     if (!toolTip.isEmpty())
         QCOMPARE(c->toolTip(), toolTip);
+}
+
+// Each window at about its designed size: larger only where its layout needs the room at the
+// installed font, and no caption cut off.
+void tst_mainWindow::windowSizes_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("designed");
+    QTest::newRow("main window") << "frmMain" << QSize(403, 460);
+    QTest::newRow("signatures") << "frmSignaturen" << QSize(274, 183);
+    QTest::newRow("minimise hint") << "frmMinimizeWarning" << QSize(338, 237);
+    QTest::newRow("splash") << "frmSplash" << QSize(207, 137);
+}
+
+void tst_mainWindow::windowSizes() {
+    QFETCH(QString, window);
+    QFETCH(QSize, designed);
+    MainFixture fx;
+    std::unique_ptr<frmMain> main = fx.openMain();
+    QListWidget list;
+    std::unique_ptr<QWidget> other;
+    if (window == QLatin1String("frmSignaturen"))
+        other = std::make_unique<frmSignaturen>(&list, main.get());
+    else if (window == QLatin1String("frmMinimizeWarning"))
+        other = std::make_unique<frmMinimizeWarning>();
+    else if (window == QLatin1String("frmSplash"))
+        other = std::make_unique<frmSplash>();
+    QWidget* w = other ? other.get() : main.get();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    QSize needed = designed;
+    if (QLayout* l = w->layout()) {
+        needed = needed.expandedTo(l->totalMinimumSize());
+        if (l->hasHeightForWidth())
+            needed.setHeight(qMax(needed.height(), l->totalHeightForWidth(needed.width())));
+    }
+    qInfo("%s: %d x %d (designed %d x %d)", qPrintable(window), w->width(), w->height(), designed.width(),
+          designed.height());
+    QCOMPARE(w->size(), needed);
+    QStringList cut;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(c);
+        auto* button = qobject_cast<QAbstractButton*>(c);
+        const QString text = label ? label->text() : button ? button->text() : QString();
+        if (text.isEmpty() || (label && label->wordWrap()) || !c->isVisibleTo(w))
+            continue;
+        const QRect inWindow(c->mapTo(w, QPoint(0, 0)), c->size());
+        if (c->width() < c->sizeHint().width() || !w->rect().contains(inWindow))
+            cut << c->objectName() + QLatin1Char('/') + text;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+// What a screen reader announces for the controls a user operates (caption, else the first
+// line of the tool tip), and that the owner-drawn ones are buttons it can press.
+void tst_mainWindow::accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    const auto row = [](const char* n, const char* a) {
+        QTest::newRow(n) << QString::fromLatin1(n) << QString::fromUtf8(a);
+    };
+    row("tbSend", "Senden");
+    row("tbTerminversand", "Terminversand");
+    row("tbMultiSMS", "MultiSMS");
+    row("tbAdmin", "Web");
+    row("tbOptions", "Einstellungen");
+    row("tbHelp", "Hilfe");
+    row("tbPhonebook", "Öffnet das Telefonbuch");
+    row("tbAddSignature", "Neue Signatur");
+    row("tbEditSignature", "Signatur bearbeiten");
+    row("tbDeleteSignature", "Signatur löschen");
+    row("tbReplaceName", "%name%");
+    row("chkPrivat", "privat");
+    row("chkPublic", "öffentlich");
+}
+
+void tst_mainWindow::accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget* c = w->findChild<QWidget*>(name);
+    QVERIFY2(c, qPrintable(name));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), accessibleName);
+    if (auto* b = qobject_cast<ToolbarButton*>(c)) {
+        QCOMPARE(a->role(), QAccessible::Button);
+        QAccessibleActionInterface* actions = a->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()), b->isEnabled());
+        if (b->isEnabled()) {
+            // Pressing through the interface is a click; "Senden" etc. would act, so only count.
+            QObject::disconnect(b, &ToolbarButton::Click, nullptr, nullptr);
+            QSignalSpy clicks(b, &ToolbarButton::Click);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            QCOMPARE(clicks.size(), 1);
+        }
+    }
+}
+
+void tst_mainWindow::optionsBarForAccessibilityTools() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    auto* bar = w->findChild<OptionsBar*>(QStringLiteral("optionsBar"));
+    QVERIFY(bar);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(a);
+    QCOMPARE(a->childCount(), 3);
+    const QStringList names = {"Absenderkennung", "Antwort", "Einlieferung"};
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* panel = a->child(i);
+        QVERIFY(panel);
+        QCOMPARE(panel->text(QAccessible::Name), names.at(i));
+        QCOMPARE(panel->role(), QAccessible::CheckBox);
+        QCOMPARE(panel->parent(), a);
+        QCOMPARE(a->indexOfChild(panel), i);
+        QCOMPARE(bool(panel->state().checked), bar->isInset(bar->keys().at(i)));
+    }
+    // Toggled through the interface it acts as a click: the option flips and is saved.
+    QAccessibleInterface* antwort = a->child(1);
+    const bool before = bar->isInset(QStringLiteral("antwort"));
+    QSignalSpy clicked(bar, &OptionsBar::panelClicked);
+    antwort->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(bar->isInset(QStringLiteral("antwort")), !before);
+    QCOMPARE(bool(antwort->state().checked), !before);
 }
 
 void tst_mainWindow::startsWithPrefixListAndEmptyFields() {
@@ -277,6 +414,11 @@ void tst_mainWindow::publicGraysPrivat() {
     QTest::mouseClick(pub, Qt::LeftButton);
     QCOMPARE(privat->checkState(), Qt::Checked);
     QVERIFY(privat->isEnabled());
+    // The user's clicks only toggle it, before and after the program grayed it.
+    for (const Qt::CheckState expected : {Qt::Unchecked, Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+        QTest::mouseClick(privat, Qt::LeftButton, {}, QPoint(8, privat->height() / 2));
+        QCOMPARE(privat->checkState(), expected);
+    }
 }
 
 void tst_mainWindow::placeholderButtonsReplaceSelection() {
@@ -540,7 +682,10 @@ void tst_mainWindow::positionFallsBackToCentre() {
     ToolRegistry::setValue(app, QStringLiteral("y"), QStringLiteral("0"));
     auto w = fx.openMain();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY(qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 2);
+    // Placed before its first show, when the frame's width is not yet known.
+    QVERIFY2(
+        qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 4,
+        qPrintable(QStringLiteral("%1 %2").arg(w->frameGeometry().center().x()).arg(screen.center().x())));
     QCOMPARE(w->pos().y(), 0);
 }
 

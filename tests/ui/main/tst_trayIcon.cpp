@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -39,9 +40,7 @@ bool tst_trayIcon::startTrayer() {
                     QStringLiteral("24")});
     if (!m_trayer.waitForStarted(5000))
         return false;
-    for (int i = 0; i < 100 && !QSystemTrayIcon::isSystemTrayAvailable(); ++i)
-        QTest::qWait(100);
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000);
 }
 
 void tst_trayIcon::stopTrayer() {
@@ -120,11 +119,9 @@ void tst_trayIcon::trayClicksRestoreAndMinimise() {
     // Left click on the icon while shown: into the tray, no hint (switched off).
     QTest::mouseClick(icon, Qt::LeftButton);
     QTRY_VERIFY(!w->isVisible());
-    QTest::qWait(50);
-    QVERIFY(!hint());
+    QVERIFY(!hint()); // the hint would come with the hiding itself
     // Right click: nothing.
     QTest::mouseClick(icon, Qt::RightButton);
-    QTest::qWait(50);
     QVERIFY(!w->isVisible());
     QTest::mouseClick(icon, Qt::LeftButton);
     QTRY_VERIFY(w->isVisible());
@@ -154,8 +151,7 @@ void tst_trayIcon::hintCanBeSwitchedOff() {
     QTRY_VERIFY(w->isVisible());
     w->showMinimized();
     QTRY_VERIFY(!w->isVisible());
-    QTest::qWait(50);
-    QVERIFY(!hint());
+    QVERIFY(!hint()); // the hint would come with the hiding itself
     w->SysTrayMouseEventHandler();
     QTRY_VERIFY(w->isVisible());
 }
@@ -182,15 +178,33 @@ void tst_trayIcon::withoutTrayTheWindowStaysOnTheTaskBar() {
     stopTrayer();
     QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     MainFixture fx;
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
     auto w = fx.openMain();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QSignalSpy trayState(w.get(), &frmMain::trayStateChanged);
     w->showMinimized();
-    QTest::qWait(100);
+    QVERIFY(w->isMinimized());
+    QCOMPARE(trayState.size(), 1);
     // Still a window of its own (minimised), never hidden where nobody can reach it.
     QVERIFY(w->isVisible());
     QVERIFY(!hint());
     w->SysTrayMouseEventHandler();
     QTRY_VERIFY(!w->isMinimized());
+    QCOMPARE(trayState.size(), 2);
+    QCOMPARE(trayState.last().first().toBool(), false);
+
+    // Minimised and brought back by the window manager instead: the same return, and the
+    // position is saved again.
+    w->showMinimized();
+    QCOMPARE(trayState.size(), 3);
+    w->setWindowState(Qt::WindowNoState);
+    QCOMPARE(trayState.size(), 4);
+    QCOMPARE(trayState.last().first().toBool(), false);
+    w->move(410, 310);
+    QTRY_COMPARE(w->pos(), QPoint(410, 310));
+    w->close();
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("x")), QStringLiteral("6150")); // twips
+    QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("y")), QStringLiteral("4650"));
     QVERIFY(startTrayer());
 }
 

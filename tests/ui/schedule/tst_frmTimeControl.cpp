@@ -132,6 +132,24 @@ private slots:
         m_prompter.reset();
     }
 
+    void everyCaptionFits() {
+        auto d = open(kAt1437);
+        QStringList cut;
+        const auto check = [&](QWidget* w, const QString& text) {
+            const bool fits =
+                w->width() >= w->sizeHint().width() && w->x() + w->width() <= w->parentWidget()->width();
+            if (!text.isEmpty() && !fits)
+                cut << w->objectName() + QLatin1Char('/') + text;
+        };
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b))
+                check(b, b->text());
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (!l->wordWrap())
+                check(l, l->text());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
     void listsAndDefaults() {
         auto d = open(kAt1437);
         QCOMPARE(d->windowTitle(), QStringLiteral("Terminversand"));

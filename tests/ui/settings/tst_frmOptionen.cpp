@@ -1,5 +1,6 @@
 #include "common/ScriptedPrompter.h"
 #include "controls/TreeButton.h"
+#include "core/ToolRegistry.h"
 #include "core/mOptionen.h"
 #include "ui/settings/frmOptionen.h"
 
@@ -231,6 +232,68 @@ private slots:
         QVERIFY(apply->isEnabled());
         QCOMPARE(background(field), d->palette().color(QPalette::Base));
         QCOMPARE(field->maxLength(), 11);
+    }
+
+    void storedSenderIdKeptInFull_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("16 digits") << "4917012345678901";
+        QTest::newRow("12 digits") << "491701234567";
+        QTest::newRow("11 letters") << "Praxis-Dr-M";
+    }
+    void storedSenderIdKeptInFull() {
+        QFETCH(QString, stored);
+        cOptionen& o = mOptionen::instance();
+        o.setIsAbsenderkennung(true);
+        o.setAbsenderkennung(stored);
+        o.save();
+        const QString file = ToolRegistry::settingsFilePath();
+        auto d = open();
+        QCOMPARE(child<QLineEdit>(d.get(), "txtAbsender")->text(), stored);
+        click(d.get(), "cmdSave");
+        QVERIFY(!d->isVisible());
+        mOptionen::resetForTests();
+        QCOMPARE(mOptionen::instance().Absenderkennung(), stored);
+        QCOMPARE(ToolRegistry::getValue(ToolRegistry::kAppKey, QStringLiteral("Absenderkennung")), stored);
+    }
+
+    void portCheckedOnlyWhenMovingOn_data() {
+        QTest::addColumn<QString>("leave"); // how the user leaves the port field
+        QTest::addColumn<int>("messages");
+        QTest::newRow("to another field") << "field" << 1;
+        QTest::newRow("Abbrechen") << "cancel" << 0;
+        QTest::newRow("Escape") << "escape" << 0;
+        QTest::newRow("close box") << "close" << 0;
+        QTest::newRow("another window") << "window" << 0;
+    }
+    void portCheckedOnlyWhenMovingOn() {
+        QFETCH(QString, leave);
+        QFETCH(int, messages);
+        auto d = open();
+        QTest::mouseClick(child<TreeButton>(d.get(), "tbProxy"), Qt::LeftButton);
+        click(d.get(), "optNamedProxy");
+        auto* port = child<QLineEdit>(d.get(), "txtProxyPort");
+        port->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(port->hasFocus());
+        QTest::keyClicks(port, QStringLiteral("81a"));
+
+        QWidget other;
+        if (leave == "field") {
+            child<QLineEdit>(d.get(), "txtProxy")->setFocus(Qt::MouseFocusReason);
+        } else if (leave == "cancel") {
+            click(d.get(), "cmdCancel");
+            QVERIFY(!d->isVisible());
+        } else if (leave == "escape") {
+            QTest::keyClick(port, Qt::Key_Escape);
+            QVERIFY(!d->isVisible());
+        } else if (leave == "close") {
+            d->close();
+            QVERIFY(!d->isVisible());
+        } else {
+            other.show();
+            QApplication::setActiveWindow(&other);
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QCOMPARE(m_prompter->messages().size(), messages);
     }
 
     void proxyPlaceholdersAndPort() {

@@ -7,14 +7,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the check as an ordinary user: as root, folder permissions would not apply, so it runs
+// in a child process that has given up root (user "nobody").
+bool asOrdinaryUser(const std::function<bool()>& check) {
+    if (geteuid() != 0)
+        return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && check();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes) {
@@ -42,6 +61,7 @@ private slots:
     void saveFailureKeepsOldFile_data();
     void saveFailureKeepsOldFile();
     void saveIntoMissingFolder();
+    void saveWhereNoFileCanBeCreated();
     void editing();
     void model();
     void personalise_data();
@@ -163,9 +183,35 @@ void TestBulkData::saveIntoMissingFolder() {
     MsmsFile::SaveError error;
     QVERIFY(!MsmsFile::save(m_dir.filePath("missing/liste.msms"), {{1, "A", "0049", "", ""}}, &error));
     QVERIFY(!error.description.isEmpty());
+    QCOMPARE(error.number, ENOENT); // the system's number, not Qt's
+    QVERIFY(MsmsFile::saveErrorMessage(error).contains(QStringLiteral("Fehlernummer: %1\r\n").arg(ENOENT)));
     QCOMPARE(MsmsFile::withExtension("liste"), QStringLiteral("liste.msms"));
     QCOMPARE(MsmsFile::withExtension("liste.msms"), QStringLiteral("liste.msms"));
     QCOMPARE(MsmsFile::withExtension("liste.MSMS"), QStringLiteral("liste.MSMS.msms"));
+}
+
+// A folder where the user may write the file but not create one: no temporary file is
+// possible, so the file is written in place; a new file there is refused with EACCES.
+void TestBulkData::saveWhereNoFileCanBeCreated() {
+    QTemporaryDir outer;
+    const QString folder = outer.filePath(QStringLiteral("nur-lesen"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/liste.msms");
+    QVERIFY(writeAll(path, "Alt;0049170;;;\r\n"));
+    QVERIFY(chmod(QFile::encodeName(outer.path()).constData(), 0755) == 0);
+    QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    const QList<MultiSmsEntry> entries{{1, QStringLiteral("Neu"), QStringLiteral("0049171"), "a", "b"}};
+
+    QVERIFY(asOrdinaryUser([&] { return MsmsFile::save(path, entries); }));
+    QCOMPARE(readAll(path), QByteArray("Neu;0049171;a;b;\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"liste.msms"});
+    QVERIFY(asOrdinaryUser([&] {
+        MsmsFile::SaveError error;
+        return !MsmsFile::save(folder + QStringLiteral("/neu.msms"), entries, &error) &&
+               error.number == EACCES;
+    }));
+    QVERIFY(chmod(QFile::encodeName(folder).constData(), 0755) == 0);
 }
 
 void TestBulkData::editing() {
@@ -257,7 +303,7 @@ void TestBulkData::groupLinks() {
 
 void TestBulkData::groupFile() {
     QCOMPARE(WebGroup::pageUrl("http://h/g.php", "a+b@x.de", "p&w #1"),
-             QStringLiteral("http://h/g.php?email=a%2Bb%40x%2Ede&passwort=p%26w%20%231"));
+             QStringLiteral("http://h/g.php?email=a%2Bb@x.de&passwort=p%26w%20%231"));
     const QString text = QStringLiteral("  A;01701234567;x;y;\nB;0043664;;;\r\nC;0041;;;\n");
     MultiSmsList list;
     QVERIFY(list.replaceFromLines(WebGroup::lines(text)));

@@ -19,7 +19,15 @@ private:
         s.setValue("Software/Brennfeld/SMS/" + name, value);
     }
 
+    QTemporaryDir m_machineDir;
+
 private slots:
+    void initTestCase() {
+        // Never the real machine-wide file under /etc.
+        QVERIFY(m_machineDir.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_machineDir.path());
+    }
+
     void init() {
         QFile::remove(ToolRegistry::settingsFilePath());
         mOptionen::resetForTests();
@@ -38,6 +46,8 @@ private slots:
         QTest::newRow("blank deletes") << "   " << false << "";
         QTest::newRow("empty deletes") << "" << false << "";
         QTest::newRow("line breaks") << "eins\r\nzwei" << true << "eins\r\nzwei";
+        QTest::newRow("only a line break") << "\r\n" << true << "\r\n";
+        QTest::newRow("only a tab") << "\t" << true << "\t";
         QTest::newRow("comma and at sign") << "@a, b;c=d" << true << "@a, b;c=d";
         QTest::newRow("long text read in full")
             << QString(5000, QChar('x')) << true << QString(5000, QChar('x'));
@@ -91,6 +101,23 @@ private slots:
         QCOMPARE(ToolRegistry::getValue(kKey, "f"), QString("true"));
         QVERIFY(ToolRegistry::setFlag(kKey, "f", false));
         QCOMPARE(ToolRegistry::getValue(kKey, "f"), QString("false"));
+    }
+
+    void userReadIgnoresMachineWideFile() {
+        // What the updater leaves in the machine-wide store must not show through a
+        // missing per-user value.
+        {
+            QSettings machine(QSettings::IniFormat, QSettings::SystemScope, "Velmora", "velmora");
+            machine.setValue("Software/Brennfeld/SMS/Update/LastUpdate", "2024-03-05");
+            machine.setValue("Software/Brennfeld/SMS/lastText", "von der Maschine");
+        }
+        QVERIFY(QFile::exists(m_machineDir.filePath("Velmora/velmora.ini")));
+        QCOMPARE(ToolRegistry::getValue(ToolRegistry::kUpdateKey, "LastUpdate"), QString(""));
+        QCOMPARE(ToolRegistry::getValue(kKey, "lastText"), QString(""));
+        QCOMPARE(
+            ToolRegistry::getValue(ToolRegistry::kUpdateKey, "LastUpdate", ToolRegistry::Root::LocalMachine),
+            QString("2024-03-05"));
+        QFile::remove(m_machineDir.filePath("Velmora/velmora.ini"));
     }
 
     void machineWideRootIsSeparate() {

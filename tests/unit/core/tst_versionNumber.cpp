@@ -15,7 +15,6 @@ private slots:
         QTest::newRow("2.4.92") << 2 << 4 << 92 << qint32(2004092);
         QTest::newRow("minor 33 does not overflow") << 1 << 33 << 0 << qint32(1033000);
         QTest::newRow("revision carries") << 1 << 2 << 1500 << qint32(1003500);
-        QTest::newRow("wraps at 32 bits") << 3000 << 0 << 0 << qint32(-1294967296);
     }
     void fromParts() {
         QFETCH(int, major);
@@ -63,6 +62,9 @@ private slots:
         QTest::newRow("letters") << "1.a.2" << false << qint32(0);
         QTest::newRow("empty part") << "1..2" << false << qint32(0);
         QTest::newRow("beyond 16 bits") << "1.0.40000" << false << qint32(0);
+        QTest::newRow("largest that fits") << "2147.483.647" << true << qint32(2147483647);
+        QTest::newRow("one past 32 bits") << "2147.483.648" << false << qint32(0);
+        QTest::newRow("3000.0.0 does not fit") << "3000.0.0" << false << qint32(0);
         QTest::newRow("html page") << "<html>1.0.2</html>" << false << qint32(0);
     }
     void parseServerText() {

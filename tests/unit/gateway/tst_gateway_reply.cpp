@@ -107,7 +107,7 @@ void TestGatewayReply::balanceQueryUrl() {
     QCOMPARE(f.balance, -1);
     QCOMPARE(CreditBalance::queryUrl(QStringLiteral("http://h/sms/count.php?email="),
                                      QStringLiteral("a&b#c@x.de")),
-             QStringLiteral("http://h/sms/count.php?email=a%26b%23c%40x%2Ede"));
+             QStringLiteral("http://h/sms/count.php?email=a%26b%23c@x.de"));
 }
 
 void TestGatewayReply::clock() {

@@ -41,6 +41,8 @@ private slots:
     void encodeSmsText();
     void urlEncode_data();
     void urlEncode();
+    void queryValue_data();
+    void queryValue();
     void body_data();
     void body();
     void requestTexts_data();
@@ -90,6 +92,30 @@ void TestGatewayRequest::urlEncode() {
     QFETCH(bool, plus);
     QFETCH(QString, encoded);
     QCOMPARE(mUrlEncode::urlEncode(text, plus), encoded);
+}
+
+void TestGatewayRequest::queryValue_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("plain address") << "anna@example.de"
+                                   << "anna@example.de";
+    QTest::newRow("marks that change nothing") << "a-b_c.d~e!f$g'h(i)j*k,l:m/n?o"
+                                               << "a-b_c.d~e!f$g'h(i)j*k,l:m/n?o";
+    QTest::newRow("separators and plus") << "a&b#c+d%e=f;g"
+                                         << "a%26b%23c%2Bd%25e%3Df%3Bg";
+    QTest::newRow("blank") << "p w"
+                           << "p%20w";
+    QTest::newRow("non-ASCII") << QStringLiteral("jörg@bäcker.de") << "j%F6rg@b%E4cker.de";
+    QTest::newRow("control characters") << QStringLiteral("a\r\n\tb") + QChar(0) << "a%0D%0A%09b%00";
+    QTest::newRow("no cp1252 code") << QStringLiteral("Ж") << "%3F";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestGatewayRequest::queryValue() {
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QCOMPARE(mUrlEncode::queryValue(text), encoded);
 }
 
 void TestGatewayRequest::body_data() {

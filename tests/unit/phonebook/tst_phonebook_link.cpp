@@ -93,9 +93,8 @@ void TestPhonebookLink::links() {
     QVERIFY(PhonebookLink::isTelefonLink("telefon://a@0049170/1"));
     QVERIFY(!PhonebookLink::isTelefonLink("Telefon://a@0049170/1"));
     QVERIFY(PhonebookLink::isCloseLink("close://"));
-    QCOMPARE(
-        PhonebookLink::pageUrl("http://h/telefonbuch/telefonbuch.php", "a&b@x.de", "p w#%"),
-        QStringLiteral("http://h/telefonbuch/telefonbuch.php?email=a%26b%40x%2Ede&passwort=p%20w%23%25"));
+    QCOMPARE(PhonebookLink::pageUrl("http://h/telefonbuch/telefonbuch.php", "a&b@x.de", "p w#%"),
+             QStringLiteral("http://h/telefonbuch/telefonbuch.php?email=a%26b@x.de&passwort=p%20w%23%25"));
 }
 
 QTEST_GUILESS_MAIN(TestPhonebookLink)

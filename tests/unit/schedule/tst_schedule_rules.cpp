@@ -195,6 +195,26 @@ void TestScheduleRules::dialogRules() {
         yearlyDays(QStringLiteral("31"), 2, QDateTime(QDate(2024, 1, 10), QTime(12, 0)), QTime(11, 0));
     QCOMPARE(leap.year, 2024);
     QCOMPARE(leap.length, 29);
+    QCOMPARE(leap.dayText, QStringLiteral("29"));
+    // The day passed weeks ago, though the time of day is before the send time: next year.
+    const auto passedEarlierInTheDay =
+        yearlyDays(QStringLiteral("31"), 2, QDateTime(QDate(2024, 3, 20), QTime(9, 0)), QTime(11, 0));
+    QCOMPARE(passedEarlierInTheDay.year, 2025);
+    QCOMPARE(passedEarlierInTheDay.length, 28);
+    // On the day itself: before the send time this year, after it next year.
+    const auto sameDayBefore =
+        yearlyDays(QStringLiteral("29"), 2, QDateTime(QDate(2024, 2, 29), QTime(10, 59)), QTime(11, 0));
+    QCOMPARE(sameDayBefore.year, 2024);
+    const auto sameDayAfter =
+        yearlyDays(QStringLiteral("29"), 2, QDateTime(QDate(2024, 2, 29), QTime(11, 1)), QTime(11, 0));
+    QCOMPARE(sameDayAfter.year, 2025);
+    QCOMPARE(sameDayAfter.dayText, QStringLiteral("28"));
+    // December's day gone at New Year's Eve: the year rolls over.
+    const auto december =
+        yearlyDays(QStringLiteral("24"), 12, QDateTime(QDate(2024, 12, 31), QTime(8, 0)), QTime(14, 30));
+    QCOMPARE(december.year, 2025);
+    QCOMPARE(december.length, 31);
+    QCOMPARE(december.dayText, QStringLiteral("24"));
     QVERIFY(!occurrenceAccepted("6"));
     QVERIFY(!occurrenceAccepted("0"));
     QVERIFY(occurrenceAccepted("5"));

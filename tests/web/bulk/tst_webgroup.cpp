@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,6 +52,22 @@ QPoint centreOf(QWebEnginePage* page, const QString& selector) {
             .toList();
     return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
 }
+
+// Runs a check once control is back in the event loop after the watched widget was shown.
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* watched, std::function<void()> check) : m_check(std::move(check)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, m_check);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_check;
+};
 
 QWidget* renderWidget(QWebEngineView* view) {
     return view->focusProxy() ? view->focusProxy() : view;
@@ -162,8 +179,9 @@ void TestWebGroup::groupLinkLoadsGroup() {
     const int fullHeight = m_window->height();
     // A slow download, so the notice can be seen while it runs.
     QVERIFY(m_provider.setFault("WebGroupDir", "delay:800", 1));
+    // Looked at as soon as the notice has come up, while the download is still on its way.
     bool noticeSeen = false;
-    QTimer::singleShot(400, this, [&] {
+    OnShow whenShown(m_window->findChild<QLabel*>("lblLoading"), [&] {
         noticeSeen = m_window->findChild<QLabel*>("lblLoading")->isVisible() &&
                      !m_window->browser()->isVisible() && m_window->height() < fullHeight &&
                      mAni2::isPlaying(m_window->findChild<QLabel*>("ani"));

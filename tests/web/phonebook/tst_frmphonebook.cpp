@@ -53,6 +53,8 @@ private slots:
     void dockedAndFollowing();
     void pick_data();
     void pick();
+    void linkReachedOtherwise_data();
+    void linkReachedOtherwise();
     void publicBoxUncheckedByPick();
     void malformedLink();
     void closeLink();
@@ -100,7 +102,7 @@ void TestPhonebook::init() {
 
 void TestPhonebook::cleanup() {
     m_main.reset();
-    QTest::qWait(50); // deferred deletes of the closed windows
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed windows
 }
 
 frmPhonebook* TestPhonebook::openPhonebook() {
@@ -135,7 +137,7 @@ void TestPhonebook::pageAddressCarriesEncodedPassword() {
     QVERIFY(!targets.isEmpty());
     QByteArray target = targets.first();
     target.replace("%2E", ".");
-    QCOMPARE(target, QByteArray("/telefonbuch/telefonbuch.php?email=telefonbuch%40beispiel.example"
+    QCOMPARE(target, QByteArray("/telefonbuch/telefonbuch.php?email=telefonbuch@beispiel.example"
                                 "&passwort=ge%20heim%26x%3D1"));
 }
 
@@ -159,6 +161,8 @@ void TestPhonebook::dockedAndFollowing() {
     frmPhonebook* phonebook = openPhonebook();
     QVERIFY(phonebook);
     QCOMPARE(phonebook->height(), m_main->height());
+    // A fixed border: the user cannot change its size.
+    QCOMPARE(phonebook->minimumSize(), phonebook->maximumSize());
     QCOMPARE(phonebook->frameGeometry().left(), m_main->frameGeometry().right() + 1);
     QCOMPARE(phonebook->frameGeometry().top(), m_main->frameGeometry().top());
     QCOMPARE(phonebook->browser()->geometry(), phonebook->rect());
@@ -240,13 +244,45 @@ void TestPhonebook::pick() {
     QVERIFY(!m_main->isPhonebookOpen());
     if (warning.isEmpty()) {
         QVERIFY(prompter.messages().isEmpty());
-        QTRY_COMPARE(QApplication::focusWidget(), m_main->findChild<QWidget*>(QStringLiteral("txtSMS")));
+        QTRY_COMPARE(m_main->focusWidget(), m_main->findChild<QWidget*>(QStringLiteral("txtSMS")));
     } else {
         QCOMPARE(prompter.messages().size(), 1);
         QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Warning);
         QCOMPARE(prompter.messages().first().title, QStringLiteral("Velmora"));
         QCOMPARE(prompter.messages().first().text, warning);
     }
+}
+
+void TestPhonebook::linkReachedOtherwise_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("script") << "script";
+    QTest::newRow("keyboard") << "keyboard";
+}
+
+// Whatever way the page reaches a link, it arrives as written: "Clara@0043/…" is no address
+// of a computer in octal.
+void TestPhonebook::linkReachedOtherwise() {
+    QFETCH(QString, how);
+    ScriptedPrompter prompter;
+    QPointer<frmPhonebook> phonebook = openPhonebook();
+    QVERIFY(phonebook);
+    const QString link =
+        QStringLiteral("Array.from(document.links).find(function(a){return a.textContent==='Clara';})");
+    if (how == QLatin1String("script")) {
+        PageClick::evalJs(
+            phonebook->browser()->page(),
+            QStringLiteral("setTimeout(function(){location.href=(%1).getAttribute('href');},0);true")
+                .arg(link));
+    } else {
+        QVERIFY(PageClick::evalJs(phonebook->browser()->page(), QStringLiteral("(%1).focus();true").arg(link))
+                    .toBool());
+        QTest::keyClick(PageClick::renderWidget(phonebook->browser()), Qt::Key_Return);
+    }
+    QVERIFY(PageClick::waitUntil([&] { return !phonebook; }));
+    QCOMPARE(m_main->recipientName(), QStringLiteral("Clara"));
+    QCOMPARE(m_main->chosenPrefixKey(), QStringLiteral("A664"));
+    QCOMPARE(m_main->numberText(), QStringLiteral("1234567"));
+    QVERIFY(prompter.messages().isEmpty());
 }
 
 void TestPhonebook::publicBoxUncheckedByPick() {
@@ -293,7 +329,7 @@ void TestPhonebook::closeLink() {
     QVERIFY(PageClick::click(phonebook->browser(), QStringLiteral("a[href='close://']")));
     QVERIFY(PageClick::waitUntil([&] { return !phonebook; }));
     QVERIFY(!m_main->isPhonebookOpen());
-    QTRY_COMPARE(QApplication::focusWidget(), m_main->findChild<QWidget*>(QStringLiteral("txtSMS")));
+    QTRY_COMPARE(m_main->focusWidget(), m_main->findChild<QWidget*>(QStringLiteral("txtSMS")));
 }
 
 void TestPhonebook::contextMenuRefused() {

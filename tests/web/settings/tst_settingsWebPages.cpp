@@ -100,7 +100,7 @@ private slots:
                 const QByteArray target = targets.first();
                 QVERIFY2(target.contains("passwort=geheim%20mit%20blank&backcolor="), target.constData());
                 // The address is percent-encoded as well ("." may come back unescaped by the engine).
-                QVERIFY2(target.contains("email=kasse%40example"), target.constData());
+                QVERIFY2(target.contains("email=kasse@example"), target.constData());
 
                 // The page's own "close://" link ends the dialog without saving.
                 QWebEnginePage* web = child<WebBrowser>(d, "wBrowser")->view()->page();
@@ -152,8 +152,16 @@ private slots:
     void withoutStoredPasswordThePromptAsks() {
         mOptionen::instance().setKennwort(QString());
         // The password prompt comes first and is cancelled; the page still loads, with an empty password.
-        m_prompter->queueDialog(
-            [](QDialog* login) { return login->objectName() == QStringLiteral("frmLogin") ? 0 : -1; });
+        // When it asks, the page panel is up with its animation running.
+        bool waitingShown = false;
+        m_prompter->queueDialog([&](QDialog* login) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* page = w->findChild<SettingsWebPage*>(QStringLiteral("boxTerminversand")))
+                    waitingShown = !page->isHidden() && !page->animation()->isHidden() &&
+                                   mAni2::isPlaying(page->animation());
+            }
+            return login->objectName() == QStringLiteral("frmLogin") ? 0 : -1;
+        });
         bool checked = false;
         m_prompter->queueDialog([&](QDialog* dialog) {
             dialog->show();
@@ -173,6 +181,7 @@ private slots:
         mOptionen::instance().setKennwort(m_password);
         QVERIFY(checked);
         QCOMPARE(m_prompter->records().first().text, QStringLiteral("frmLogin"));
+        QVERIFY(waitingShown);
     }
 };
 
