@@ -163,11 +163,28 @@ QString HttpClient::getChunk(int max) {
 }
 
 HttpClient::FetchResult HttpClient::fetch(const QString& url, int timeoutMs) {
-    return runBlocking(QNetworkRequest(toUrl(url)), 0, timeoutMs);
+    FetchOptions options;
+    options.timeoutMs = timeoutMs;
+    return runBlocking(QNetworkRequest(toUrl(url)), options);
+}
+
+void HttpClient::abortFetch() {
+    if (!m_fetchReply)
+        return;
+    m_fetchCancelled = true;
+    m_fetchReply->abort();
 }
 
 HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QString& user,
                                                   const QString& password, qint64 maxBytes, int timeoutMs) {
+    FetchOptions options;
+    options.maxBytes = maxBytes;
+    options.timeoutMs = timeoutMs;
+    return fetchWithAuth(url, user, password, options);
+}
+
+HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QString& user,
+                                                  const QString& password, const FetchOptions& options) {
     QNetworkRequest request(toUrl(url));
     if (!user.isEmpty() || !password.isEmpty()) {
         const QByteArray credentials = Cp1252::encode(user + u':' + password);
@@ -176,22 +193,39 @@ HttpClient::FetchResult HttpClient::fetchWithAuth(const QString& url, const QStr
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }
-    return runBlocking(request, maxBytes, timeoutMs);
+    return runBlocking(request, options);
 }
 
-HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs) {
+HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, const FetchOptions& options) {
     FetchResult result;
     QNetworkReply* reply = m_nam->get(request);
     const QPointer<QNetworkReply> guard(reply);
+    m_fetchReply = reply;
+    m_fetchCancelled = false;
     QEventLoop loop;
     bool timedOut = false;
     bool tooLarge = false;
+    bool stalled = false;
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
     });
+    // Restarted by every sign of life; fires only after a silence of the stall time.
+    QTimer stall;
+    stall.setSingleShot(true);
+    if (options.stallMs > 0) {
+        connect(&stall, &QTimer::timeout, reply, [&] {
+            stalled = true;
+            reply->abort();
+        });
+        auto alive = [&] { stall.start(effectiveTimeout(options.stallMs)); };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, alive);
+        connect(reply, &QNetworkReply::downloadProgress, reply, alive);
+        alive();
+    }
+    const qint64 maxBytes = options.maxBytes;
     if (maxBytes > 0) {
         connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
             if (received > maxBytes && !tooLarge) {
@@ -201,12 +235,15 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 
         });
     }
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(effectiveTimeout(timeoutMs));
+    timer.start(effectiveTimeout(options.timeoutMs));
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
-    // Paint and timer events go on; user input waits, so no handler is re-entered by a click.
+    // Paint and timer events go on; user input waits unless the caller offers a way out, so no
+    // handler is re-entered by a click.
     if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(options.userInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    stall.stop();
+    m_fetchReply = nullptr;
 
     // The owner, and with it the request, may have gone while the loop ran.
     if (!guard) {
@@ -214,8 +251,15 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 
         return result;
     }
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (tooLarge) {
+    if (m_fetchCancelled) {
+        result.cancelled = true;
+        result.error = QStringLiteral("abgebrochen");
+    } else if (tooLarge) {
         result.error = QStringLiteral("Die Antwort ist zu groß.");
+    } else if (stalled) {
+        result.stalled = true;
+        result.error =
+            QStringLiteral("keine Daten seit %1 s").arg(effectiveTimeout(options.stallMs) / 1000.0);
     } else if (timedOut) {
         result.error = QStringLiteral("Zeitüberschreitung");
     } else if (reply->error() != QNetworkReply::NoError || result.status >= 400) {
@@ -225,6 +269,7 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, qint64 
         result.ok = true;
         result.body = reply->readAll();
     }
+    m_fetchCancelled = false;
     reply->deleteLater();
     return result;
 }

@@ -24,7 +24,17 @@ public:
         int status = 0; // HTTP status, 0 when none arrived
         QByteArray body;
         QString error;
+        bool cancelled = false; // abortFetch() ended it
+        bool stalled = false;   // no byte arrived for the stall time
         QString text() const;
+    };
+    // Extra terms of a blocking GET.
+    struct FetchOptions {
+        qint64 maxBytes = 0; // abandoned once more arrive; <= 0: no limit
+        int timeoutMs = 0;   // the whole request; <= 0: the default
+        int stallMs = 0;     // abandoned when no byte arrives for this long; <= 0: no limit
+        // The window stays usable (for a cancel button); its handlers must not start another fetch.
+        bool userInput = false;
     };
 
     explicit HttpClient(QObject* parent = nullptr);
@@ -57,6 +67,10 @@ public:
     // than maxBytes arrive (maxBytes <= 0: no limit).
     FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
                               qint64 maxBytes, int timeoutMs);
+    FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
+                              const FetchOptions& options);
+    // Ends the blocking GET under way, if any; it returns with cancelled set.
+    void abortFetch();
 
     // Turns an address typed as text into a URL, percent-encoding characters beyond ASCII as
     // their Windows-1252 byte.
@@ -71,13 +85,15 @@ signals:
 private:
     void applyProxy();
     void onPostFinished();
-    FetchResult runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
+    FetchResult runBlocking(QNetworkRequest request, const FetchOptions& options);
     int effectiveTimeout(int timeoutMs) const;
 
     QNetworkAccessManager* m_nam = nullptr;
     int m_accessType = SystemProxy;
     QString m_proxyText;
     QPointer<QNetworkReply> m_reply;
+    QPointer<QNetworkReply> m_fetchReply;
+    bool m_fetchCancelled = false;
     bool m_busy = false;
     QByteArray m_body;
     int m_status = 0;

@@ -2,6 +2,8 @@
 
 #include "core/Branding.h"
 #include "core/mOptionen.h"
+#include "platform/base/DataProtection.h"
+#include "platform/gui/Prompter.h"
 #include "ui/account/frmFirstTime.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSplash.h"
@@ -25,6 +27,10 @@ bool AppStart::decideFirstStart() {
 
 void AppStart::run() {
     Branding::fixProductName();
+    DataProtection::setProblemReporter([](const QString& text) {
+        Prompter::instance().message(QApplication::activeWindow(), Prompter::Icon::Warning,
+                                     Branding::productName(), text, QMessageBox::Ok);
+    });
     showSplash();
     if (decideFirstStart())
         showFirstStartWizard();
