@@ -242,7 +242,9 @@ bool Updater::installNewer(const VersionCheck& check, Failure* failure) {
     request.stallMs = m_stallMs;
     const TrustAnchor anchor = TrustAnchor::load(UpdaterSettings::trustedKeys(), m_dir);
     if (!anchor.isValid()) {
-        // Without a key nothing could be checked, so nothing is fetched.
+        // Without a key nothing could be checked, so nothing is fetched; a leftover of an
+        // interrupted run goes all the same.
+        QFile::remove(downloadPath());
         *failure = {anchor.state() == TrustAnchor::State::NoKey
                         ? QStringLiteral("no trusted key configured")
                         : QStringLiteral("no valid trusted key configured (%1)").arg(anchor.origin()),

@@ -126,12 +126,10 @@ private slots:
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
         QVERIFY(!QFile::exists(updater.downloadPath()));
         const QString log = QString::fromLatin1(UpdateKit::readFile(updater.logPath()));
-        QVERIFY2(QRegularExpression(
-                     QStringLiteral(" - Update failed: \\d+ bytes free in the program folder, %1 needed"))
-                     .arg(m_newClient.size())
-                     .match(log)
-                     .hasMatch(),
-                 qPrintable(log));
+        const QRegularExpression reason(
+            QStringLiteral(" - Update failed: \\d+ bytes free in the program folder, %1 needed")
+                .arg(m_newClient.size()));
+        QVERIFY2(reason.match(log).hasMatch(), qPrintable(log));
     }
 };
 
