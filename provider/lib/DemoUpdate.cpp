@@ -69,8 +69,10 @@ bool DemoUpdate::prepare(const QString& clientPath, const QString& dataDir, int 
         return false;
     }
     QSaveFile trust(QFileInfo(clientPath).absoluteDir().filePath(QLatin1String(TrustFile)));
-    if (!trust.open(QIODevice::WriteOnly) || trust.write(updates.signer().publicKeyBase64() + '\n') < 0 ||
-        !trust.commit()) {
+    if (!trust.open(QIODevice::WriteOnly) ||
+        !trust.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther) ||
+        trust.write(updates.signer().publicKeyBase64() + '\n') < 0 || !trust.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(trust.fileName(), trust.errorString());
         return false;
     }

@@ -202,6 +202,9 @@ bool ProviderService::writeOemInf(const QString& folder, QString* error) const {
         *error = QStringLiteral("cannot write oem.inf into %1: %2").arg(folder, f.errorString());
         return false;
     }
+    // Beside the programs, for whoever runs them; only the data folder is private.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ReadOther);
     f.write(oemInf());
     if (!f.commit()) {
         *error = QStringLiteral("cannot write oem.inf into %1: %2").arg(folder, f.errorString());

@@ -177,6 +177,8 @@ private slots:
     // A server that stops sending mid-download: "Abbrechen" on the progress panel ends the wait,
     // and the installed client stays as it is.
     void cancelEndsAStalledDownload() {
+        // An earlier run accepted 1.0.2; this one starts from a clean rollback floor.
+        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
         const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
         const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
         CutOffServer stalling;
