@@ -48,6 +48,12 @@ QByteArray publicOf(const QByteArray& secret) {
 int newKey(const QString& path) {
     if (QFileInfo::exists(path))
         return fail(QStringLiteral("%1 exists already; a release key is never overwritten").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) &&
+        (!QDir().mkpath(folder) ||
+         !QFile::setPermissions(folder,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
+        return fail(QStringLiteral("cannot create %1").arg(folder));
     QByteArray pk(crypto_sign_PUBLICKEYBYTES, '\0');
     QByteArray sk(crypto_sign_SECRETKEYBYTES, '\0');
     crypto_sign_keypair(reinterpret_cast<unsigned char*>(pk.data()),
