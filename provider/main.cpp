@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 void say(const QString& line) {
@@ -20,6 +21,8 @@ void complain(const QString& line) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Whatever the stand-in writes (database, its journal, mails, keys) is for its own user alone.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     ProviderCommandLine commandLine;
     if (!commandLine.parse(app.arguments())) {

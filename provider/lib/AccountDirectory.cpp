@@ -7,6 +7,11 @@ AccountDirectory::Login AccountDirectory::login(const QString& email, const QStr
         return Login::Unknown;
     if (!m_hashes.verify(password, account.passwordHash))
         return Login::WrongPassword;
+    // Accounts hashed by an older, cheaper setting move up at their next login.
+    if (PasswordHash::needsRehash(account.passwordHash)) {
+        account.passwordHash = m_hashes.hash(password);
+        m_store.setPasswordHash(account.id, account.passwordHash);
+    }
     *out = account;
     return account.active ? Login::Ok : Login::Pending;
 }

@@ -186,6 +186,10 @@ HttpReply AdminHandler::messages(const FormFields& q, bool jobs) {
 }
 
 HttpReply AdminHandler::update(const FormFields& q, const QByteArray& body) {
+    // A key from a file is one somebody trusts; it signs the file named at start and nothing else.
+    if (m_service.updateKeyFromFile())
+        return HttpReply::bytes(403, "the update key signs only the file given with --update-file\n",
+                                "text/plain; charset=utf-8");
     const QString version = q.value(QStringLiteral("version"));
     if (version.isEmpty() || body.isEmpty())
         return bad(QStringLiteral("needs version=TEXT and the file as body"));

@@ -18,6 +18,30 @@ bool isToken(const QByteArray& s) {
     }
     return true;
 }
+
+// The body length from the Content-Length headers: digits only (no sign, blank or list), and
+// where the header repeats, every copy the same. A missing header means no body.
+bool contentLength(const HttpRequest& request, qint64* length) {
+    QByteArray text;
+    for (const auto& h : request.headers) {
+        if (h.first != "content-length")
+            continue;
+        if (!text.isNull() && h.second != text)
+            return false;
+        text = h.second;
+    }
+    *length = 0;
+    if (text.isNull())
+        return true;
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    *length = text.toLongLong();
+    return true;
+}
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, HttpService* service, const HttpLimits& limits,
@@ -34,9 +58,17 @@ HttpConnection::HttpConnection(QTcpSocket* socket, HttpService* service, const H
 }
 
 void HttpConnection::armTimer() {
-    const bool partial = m_state == State::Body || m_state == State::Discard || !m_buffer.isEmpty();
-    if (m_state == State::Head || m_state == State::Body || m_state == State::Discard)
-        m_timer.start(partial ? m_limits.readTimeoutMs : m_limits.idleTimeoutMs);
+    if (m_state == State::Head && !m_buffer.isEmpty()) {
+        if (!m_headClock.isValid())
+            m_headClock.start();
+        m_timer.start(int(qMax<qint64>(0, m_limits.readTimeoutMs - m_headClock.elapsed())));
+        return;
+    }
+    m_headClock.invalidate();
+    if (m_state == State::Head)
+        m_timer.start(m_limits.idleTimeoutMs);
+    else if (m_state == State::Body || m_state == State::Discard)
+        m_timer.start(m_limits.readTimeoutMs);
     else
         m_timer.stop();
 }
@@ -105,7 +137,8 @@ void HttpConnection::processBuffer() {
 // Returns true when a head was taken and the state moved on.
 bool HttpConnection::takeHead() {
     const int end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
+    // The limit holds however the head arrives, also complete in one read.
+    if (end < 0 || end > m_limits.maxHeaderBytes) {
         if (m_buffer.size() > m_limits.maxHeaderBytes) {
             m_request = HttpRequest();
             m_request.raw = m_buffer.left(1024);
@@ -145,10 +178,8 @@ bool HttpConnection::takeHead() {
         refuse(501, QStringLiteral("Fehler: Transfer-Encoding wird nicht unterstützt."));
         return false;
     }
-    const QByteArray lengthText = m_request.header("content-length");
-    bool ok = true;
-    const qint64 length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&ok);
-    if (!ok || length < 0) {
+    qint64 length = 0;
+    if (!contentLength(m_request, &length)) {
         refuse(400, QStringLiteral("Fehler: Die Längenangabe der Anfrage ist ungültig."));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "HttpReply.h"
 #include "HttpRequest.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -43,4 +44,7 @@ private:
     qint64 m_bodyLength = 0;
     qint64 m_discardLeft = 0;
     QTimer m_timer;
+    // Runs from the first byte of a request head: the head as a whole gets the read time-out,
+    // however slowly its bytes trickle in.
+    QElapsedTimer m_headClock;
 };

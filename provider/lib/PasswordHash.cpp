@@ -11,9 +11,10 @@ PasswordHash::PasswordHash() : m_key(crypto_generichash_KEYBYTES, '\0') {
 QString PasswordHash::hash(const QString& password) const {
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    // Light Argon2id settings: a local stand-in that tests start many times a minute, on shared machines.
-    if (crypto_pwhash_str(out, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_MIN, 1024 * 1024) !=
-        0)
+    // Argon2id at the library's interactive limits; verify() caches successes, so a test that
+    // logs in many times pays the cost once per password.
+    if (crypto_pwhash_str(out, pw.constData(), size_t(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         qFatal("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }
@@ -39,6 +40,12 @@ bool PasswordHash::verify(const QString& password, const QString& storedHash) {
         return false;
     m_verified.insert(key);
     return true;
+}
+
+bool PasswordHash::needsRehash(const QString& storedHash) {
+    const QByteArray stored = storedHash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
 }
 
 QString PasswordHash::generate(int length) {

@@ -12,6 +12,8 @@ public:
 
     QString hash(const QString& password) const;
     bool verify(const QString& password, const QString& storedHash);
+    // True for a hash made with weaker settings than hash() uses today.
+    static bool needsRehash(const QString& storedHash);
     // A random password of letters and digits, easy to type.
     static QString generate(int length = 10);
 

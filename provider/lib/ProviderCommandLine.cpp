@@ -29,6 +29,9 @@ QString ProviderCommandLine::usage() {
         "  --update-file FILE       the client file offered as update\n"
         "  --update-version TEXT    version named in the update manifest (default: version text)\n"
         "  --update-key FILE        Ed25519 secret key (base64) that signs the manifest\n"
+        "  --demo-update CLIENT     offer CLIENT with its revision raised by one, signed with a key\n"
+        "                           kept in the data folder, and write that key as the one the\n"
+        "                           installation beside CLIENT trusts (trusted-update-keys)\n"
         "  --update-user NAME       basic-auth user of the update download (default vmup)\n"
         "  --update-password PW     basic-auth password of the update download (default Ladeweg)\n"
         "  --update-expiry-days N   manifest validity (default 30)\n"
@@ -49,6 +52,7 @@ bool ProviderCommandLine::parse(const QStringList& arguments) {
                                             QStringLiteral("--update-file"),
                                             QStringLiteral("--update-version"),
                                             QStringLiteral("--update-key"),
+                                            QStringLiteral("--demo-update"),
                                             QStringLiteral("--update-user"),
                                             QStringLiteral("--update-password"),
                                             QStringLiteral("--update-expiry-days"),
@@ -114,6 +118,8 @@ bool ProviderCommandLine::parse(const QStringList& arguments) {
             m_config.updateVersion = v;
         } else if (flag == QLatin1String("--update-key")) {
             m_config.updateKeyFile = v;
+        } else if (flag == QLatin1String("--demo-update")) {
+            m_config.demoUpdateClient = v;
         } else if (flag == QLatin1String("--update-user")) {
             m_config.updateUser = v;
         } else if (flag == QLatin1String("--update-password")) {
@@ -141,6 +147,12 @@ bool ProviderCommandLine::parse(const QStringList& arguments) {
         } else if (flag == QLatin1String("--gen-key")) {
             m_config.genKeyDir = v;
         }
+    }
+    if (!m_config.demoUpdateClient.isEmpty() &&
+        (!m_config.updateFile.isEmpty() || !m_config.updateKeyFile.isEmpty())) {
+        m_error =
+            QStringLiteral("--demo-update makes its own update; leave out --update-file and --update-key");
+        return false;
     }
     return true;
 }

@@ -18,8 +18,9 @@ struct ProviderConfig {
     QString versionText; // kept from the last run, else the default, when empty
     QString infoNumber;
     QString updateFile;
-    QString updateVersion; // the version text when empty
-    QString updateKeyFile; // a key made for this run when empty
+    QString updateVersion;    // the version text when empty
+    QString updateKeyFile;    // a key made for this run when empty
+    QString demoUpdateClient; // offer this installed client, one revision up, as the update
     QString updateUser = QStringLiteral("vmup");
     QString updatePassword = QStringLiteral("Ladeweg");
     int updateExpiryDays = 30;

@@ -1,6 +1,7 @@
 #include "ProviderService.h"
 
 #include "AdminHandler.h"
+#include "DemoUpdate.h"
 #include "EndpointTable.h"
 #include "HtmlPage.h"
 #include "HttpListener.h"
@@ -11,7 +12,10 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <QCryptographicHash>
+
 #include <cstdio>
+#include <sodium.h>
 
 namespace {
 // The query with every secret replaced, and bytes that would garble a log line escaped.
@@ -56,7 +60,7 @@ bool ProviderService::start() {
             QStringLiteral("cannot open the data folder %1: %2").arg(m_config.dataDir, m_store.errorString());
         return false;
     }
-    if (!applyConfig())
+    if (!writeAdminToken() || !applyConfig())
         return false;
     if (m_config.demo && !seedDemo())
         return false;
@@ -85,6 +89,10 @@ bool ProviderService::applyConfig() {
             return false;
         }
     }
+    if (!m_config.demoUpdateClient.isEmpty() &&
+        !DemoUpdate::prepare(m_config.demoUpdateClient, m_config.dataDir, m_config.updateExpiryDays, m_store,
+                             m_updates, &m_error))
+        return false;
     if (!m_config.updateKeyFile.isEmpty() &&
         !m_updates.signer().loadSecretKey(m_config.updateKeyFile, &m_error))
         return false;
@@ -100,6 +108,31 @@ bool ProviderService::applyConfig() {
                              QDateTime::currentDateTimeUtc().addDays(m_config.updateExpiryDays));
     }
     return true;
+}
+
+bool ProviderService::writeAdminToken() {
+    unsigned char raw[32];
+    randombytes_buf(raw, sizeof raw);
+    m_adminToken = QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex();
+    sodium_memzero(raw, sizeof raw);
+    QSaveFile file(QDir(m_config.dataDir).filePath(QLatin1String(AdminTokenFile)));
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(m_adminToken + '\n') == m_adminToken.size() + 1 && file.commit();
+    if (!written)
+        m_error = QStringLiteral("cannot write the admin token into %1: %2")
+                      .arg(m_config.dataDir, file.errorString());
+    return written;
+}
+
+bool ProviderService::adminAllowed(const HttpRequest& request) const {
+    if (!request.peer.isLoopback() || m_adminToken.isEmpty())
+        return false;
+    // Digests of equal length, compared in constant time.
+    const QByteArray given =
+        QCryptographicHash::hash(request.header("x-admin-token"), QCryptographicHash::Sha256);
+    const QByteArray expected = QCryptographicHash::hash(m_adminToken, QCryptographicHash::Sha256);
+    return sodium_memcmp(given.constData(), expected.constData(), size_t(given.size())) == 0;
 }
 
 bool ProviderService::seedDemo() {
@@ -169,6 +202,9 @@ bool ProviderService::writeOemInf(const QString& folder, QString* error) const {
         *error = QStringLiteral("cannot write oem.inf into %1: %2").arg(folder, f.errorString());
         return false;
     }
+    // Beside the programs, for whoever runs them; only the data folder is private.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                     QFileDevice::ReadOther);
     f.write(oemInf());
     if (!f.commit()) {
         *error = QStringLiteral("cannot write oem.inf into %1: %2").arg(folder, f.errorString());
@@ -220,9 +256,10 @@ HttpReply ProviderService::handle(const HttpRequest& request) {
     const QByteArray path = request.path();
     if (path.startsWith("/admin/")) {
         const HttpReply reply =
-            request.peer.isLoopback()
+            adminAllowed(request)
                 ? m_admin->handle(request)
-                : HttpReply::text(403, QStringLiteral("Fehler: Nur von diesem Rechner aus erlaubt."));
+                : HttpReply::text(403, QStringLiteral("Fehler: Nur von diesem Rechner aus und mit dem "
+                                                      "Verwaltungsschlüssel erlaubt."));
         log(request, QStringLiteral("admin"), reply, QString());
         return reply;
     }

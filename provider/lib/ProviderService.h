@@ -45,17 +45,27 @@ public:
     RequestRecorder& recorder() { return m_recorder; }
     UpdateHandler& updates() { return m_updates; }
     AccountHandler& accountHandler() { return m_accountHandler; }
+    // The random secret every /admin/ call must carry in its X-Admin-Token header; it lies in
+    // admin-token (0600) in the data folder, so only the stand-in's own user can read it.
+    static constexpr const char* AdminTokenFile = "admin-token";
+    // A key somebody trusts: from a file, or the demo installation's.
+    bool updateKeyFromFile() const {
+        return !m_config.updateKeyFile.isEmpty() || !m_config.demoUpdateClient.isEmpty();
+    }
 
 private:
     HttpReply route(const QString& endpoint, const HttpRequest& request);
     bool applyConfig();
     bool seedDemo();
+    bool writeAdminToken();
+    bool adminAllowed(const HttpRequest& request) const;
     void log(const HttpRequest& request, const QString& endpoint, const HttpReply& reply,
              const QString& note) const;
 
     ProviderConfig m_config;
     QString m_error;
     QString m_demoPassword;
+    QByteArray m_adminToken;
     ProviderStore m_store;
     PasswordHash m_hashes;
     AccountDirectory m_accounts;

@@ -1,7 +1,10 @@
 #include "ProviderStore.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,6 +40,37 @@ QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql) {
     }
     return it->second;
 }
+
+// Only the digest of a page session is kept, so a copy of the database opens no session.
+QString sessionDigest(const QString& token) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+// The folder and every file in it belong to the user who runs the stand-in alone; files left
+// readable by an older version are closed too. SQLite gives -wal and -shm the database's mode.
+bool keepPrivate(const QString& folder, QString* error) {
+    if (!QFile::setPermissions(folder,
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("cannot restrict %1 to its owner").arg(folder);
+        return false;
+    }
+    const QString database = QDir(folder).filePath(QStringLiteral("provider.sqlite"));
+    if (!QFile::exists(database)) {
+        QFile created(database);
+        if (!created.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot create %1: %2").arg(database, created.errorString());
+            return false;
+        }
+    }
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!QFile::setPermissions(file.filePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            *error = QStringLiteral("cannot restrict %1 to its owner").arg(file.filePath());
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 ProviderStore::~ProviderStore() {
@@ -65,6 +99,8 @@ bool ProviderStore::open(const QString& folder) {
         m_error = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }
+    if (!keepPrivate(folder, &m_error))
+        return false;
     m_connection = QStringLiteral("provider-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(QDir(folder).filePath(QStringLiteral("provider.sqlite")));
@@ -100,8 +136,10 @@ bool ProviderStore::open(const QString& folder) {
         " group_id INTEGER NOT NULL REFERENCES groups(id) ON DELETE CASCADE,"
         " name TEXT NOT NULL, number TEXT NOT NULL, free1 TEXT NOT NULL, free2 TEXT NOT NULL)",
         "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-        "CREATE TABLE IF NOT EXISTS sessions (token TEXT PRIMARY KEY, account_id INTEGER NOT NULL,"
-        " created INTEGER NOT NULL)",
+        // Older data folders kept the tokens themselves; those sessions end here.
+        "DROP TABLE IF EXISTS sessions",
+        "CREATE TABLE IF NOT EXISTS page_sessions (token_digest TEXT PRIMARY KEY,"
+        " account_id INTEGER NOT NULL, created INTEGER NOT NULL)",
     };
     for (const char* sql : schema) {
         if (!exec(QString::fromLatin1(sql)))
@@ -442,12 +480,13 @@ QString ProviderStore::createSession(qint64 accountId) {
     const QString token =
         QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(raw), sizeof raw).toHex());
     const qint64 t = QDateTime::currentSecsSinceEpoch();
-    QSqlQuery& purge = prepared(m_db, QStringLiteral("DELETE FROM sessions WHERE created < ?"));
+    QSqlQuery& purge = prepared(m_db, QStringLiteral("DELETE FROM page_sessions WHERE created < ?"));
     purge.addBindValue(t - kSessionSeconds);
     purge.exec();
     QSqlQuery& q =
-        prepared(m_db, QStringLiteral("INSERT INTO sessions (token, account_id, created) VALUES (?, ?, ?)"));
-    q.addBindValue(token);
+        prepared(m_db, QStringLiteral("INSERT INTO page_sessions (token_digest, account_id, created) "
+                                      "VALUES (?, ?, ?)"));
+    q.addBindValue(sessionDigest(token));
     q.addBindValue(accountId);
     q.addBindValue(t);
     return q.exec() ? token : QString();
@@ -455,8 +494,9 @@ QString ProviderStore::createSession(qint64 accountId) {
 
 qint64 ProviderStore::sessionAccount(const QString& token) const {
     QSqlQuery& q =
-        prepared(m_db, QStringLiteral("SELECT account_id FROM sessions WHERE token = ? AND created >= ?"));
-    q.addBindValue(token);
+        prepared(m_db, QStringLiteral("SELECT account_id FROM page_sessions WHERE token_digest = ? AND "
+                                      "created >= ?"));
+    q.addBindValue(sessionDigest(token));
     q.addBindValue(QDateTime::currentSecsSinceEpoch() - kSessionSeconds);
     return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
 }

@@ -23,7 +23,17 @@ public:
         int status = 0; // HTTP status, 0 when none arrived
         QByteArray body;
         QString error;
+        bool cancelled = false; // abortFetch() ended it
+        bool stalled = false;   // no byte arrived for the stall time
         QString text() const;
+    };
+    // Extra terms of a blocking GET.
+    struct FetchOptions {
+        qint64 maxBytes = 0; // abandoned once more arrive; <= 0: no limit
+        int timeoutMs = 0;   // the whole request; <= 0: the default
+        int stallMs = 0;     // abandoned when no byte arrives for this long; <= 0: no limit
+        // The window stays usable (for a cancel button); its handlers must not start another fetch.
+        bool userInput = false;
     };
 
     explicit HttpClient(QObject* parent = nullptr);
@@ -46,6 +56,10 @@ public:
     // than maxBytes arrive (maxBytes <= 0: no limit).
     FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
                               qint64 maxBytes, int timeoutMs);
+    FetchResult fetchWithAuth(const QString& url, const QString& user, const QString& password,
+                              const FetchOptions& options);
+    // Ends the blocking GET under way, if any; it returns with cancelled set.
+    void abortFetch();
 
     // A blocking fetch is under way (its window must not be destroyed under it).
     bool isFetching() const { return m_fetching > 0; }
@@ -63,12 +77,14 @@ signals:
 
 private:
     void applyProxy();
-    FetchResult runBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
-    FetchResult fetchBlocking(QNetworkRequest request, qint64 maxBytes, int timeoutMs);
+    FetchResult runBlocking(QNetworkRequest request, const FetchOptions& options);
+    FetchResult fetchBlocking(QNetworkRequest request, const FetchOptions& options);
     int effectiveTimeout(int timeoutMs) const;
 
     QNetworkAccessManager* m_nam = nullptr;
     int m_accessType = SystemProxy;
     QString m_proxyText;
     int m_fetching = 0;
+    QPointer<QNetworkReply> m_fetchReply;
+    bool m_fetchCancelled = false;
 };

@@ -83,6 +83,8 @@ bool ProviderProcess::start(QStringList extraArgs) {
         stop();
         return false;
     }
+    QFile token(QDir(dataDir()).filePath(QStringLiteral("admin-token")));
+    m_adminToken = token.open(QIODevice::ReadOnly) ? token.readAll().trimmed() : QByteArray();
     bool ok = false;
     m_oem = admin("GET", "/admin/oem", {}, &ok);
     if (!ok) {
@@ -154,9 +156,14 @@ ProviderProcess::Response ProviderProcess::request(const QByteArray& method, con
     return r;
 }
 
+ProviderProcess::Response ProviderProcess::adminRequest(const QByteArray& method, const QByteArray& target,
+                                                        const QByteArray& body) {
+    return request(method, target, body, {{"X-Admin-Token", m_adminToken}});
+}
+
 QByteArray ProviderProcess::admin(const QByteArray& method, const QByteArray& target, const QByteArray& body,
                                   bool* ok) {
-    const Response r = request(method, target, body);
+    const Response r = adminRequest(method, target, body);
     if (ok)
         *ok = r.status == 200;
     if (r.status != 200)

@@ -74,6 +74,10 @@ public:
     Response request(const QByteArray& method, const QByteArray& target,
                      const QByteArray& body = QByteArray(),
                      const QList<QPair<QByteArray, QByteArray>>& headers = {}, int timeoutMs = 10000);
+    // The same with the admin token the stand-in wrote into its data folder.
+    Response adminRequest(const QByteArray& method, const QByteArray& target,
+                          const QByteArray& body = QByteArray());
+    QByteArray adminToken() const { return m_adminToken; }
     static QByteArray enc(const QString& text); // UTF-8 percent-encoding for admin queries
 
 private:
@@ -89,4 +93,5 @@ private:
     QString m_demoPassword;
     QHash<QString, QString> m_urls;
     QByteArray m_oem;
+    QByteArray m_adminToken;
 };

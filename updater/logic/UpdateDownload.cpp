@@ -5,7 +5,13 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +27,18 @@ bool UpdateDownload::fail(Failure failure, const QString& reason) {
 
 bool UpdateDownload::fetch(const Request& request, const QString& url, qint64 maxBytes, QByteArray* body,
                            const char* what) {
-    const HttpClient::FetchResult result =
-        m_http.fetchWithAuth(url, request.user, request.password, maxBytes, request.timeoutMs);
+    HttpClient::FetchOptions options;
+    options.maxBytes = maxBytes;
+    options.timeoutMs = request.timeoutMs;
+    options.stallMs = request.stallMs;
+    options.userInput = true; // for "Abbrechen"
+    const HttpClient::FetchResult result = m_http.fetchWithAuth(url, request.user, request.password, options);
+    if (result.cancelled)
+        return fail(Failure::Cancelled,
+                    QStringLiteral("%1 request cancelled by the user").arg(QLatin1String(what)));
+    if (result.stalled)
+        return fail(Failure::Stalled,
+                    QStringLiteral("%1 request failed: %2").arg(QLatin1String(what), result.error));
     if (result.ok && result.status == 200 && result.body.size() <= maxBytes) {
         *body = result.body;
         return true;
@@ -37,8 +53,11 @@ bool UpdateDownload::fetch(const Request& request, const QString& url, qint64 ma
 
 bool UpdateDownload::checkManifest(const Request& request, const QByteArray& manifest,
                                    const QByteArray& signature) {
+    if (m_anchor.state() == TrustAnchor::State::NoKey)
+        return fail(Failure::NoKey, QStringLiteral("no trusted key configured"));
     if (!m_anchor.isValid())
-        return fail(Failure::Check, QStringLiteral("no valid trusted key configured"));
+        return fail(Failure::NoKey,
+                    QStringLiteral("no valid trusted key configured (%1)").arg(m_anchor.origin()));
     if (!m_anchor.verify(manifest, signature))
         return fail(Failure::Check, QStringLiteral("manifest signature invalid"));
     if (!m_manifest.parse(manifest))
@@ -59,26 +78,80 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
         return fail(Failure::Check,
                     QStringLiteral("manifest version %1 is not the announced one").arg(m_manifest.version()));
     if (m_manifest.expires() <= request.nowUtc)
-        return fail(Failure::Check, QStringLiteral("manifest expired"));
+        return fail(Failure::Expired,
+                    QStringLiteral("manifest expired on %1").arg(m_manifest.expires().toString(Qt::ISODate)));
+    return true;
+}
+
+namespace {
+// Writes the whole file and syncs it; errno tells why when it fails.
+bool writeAndSync(const QString& path, const QByteArray& bytes) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    if (fd < 0)
+        return false;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int why = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            errno = why;
+            return false;
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 || ::fchmod(fd, 0755) != 0) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return false;
+    }
+    return ::close(fd) == 0;
+}
+
+bool isNoRoom(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+} // namespace
+
+bool UpdateDownload::checkRoom(const Request& request) {
+    // Known before the download: a folder that cannot take the file is not worth the wait.
+    const QStorageInfo volume(QFileInfo(request.downloadPath).absolutePath());
+    if (volume.isValid() && volume.isReadOnly())
+        return fail(Failure::ReadOnly, QStringLiteral("program folder on a read-only file system"));
+    const qint64 room = volume.isValid() ? volume.bytesAvailable() : -1;
+    if (room >= 0 && room < m_manifest.length())
+        return fail(Failure::DiskFull, QStringLiteral("%1 bytes free in the program folder, %2 needed")
+                                           .arg(room)
+                                           .arg(m_manifest.length()));
     return true;
 }
 
 bool UpdateDownload::writeVerified(const Request& request, const QByteArray& bytes) {
     QFile file(request.downloadPath);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                         file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0 &&
-                         file.setPermissions(file.permissions() | QFileDevice::ExeOwner |
-                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    file.close();
+    if (!writeAndSync(request.downloadPath, bytes)) {
+        const int why = errno;
+        file.remove();
+        const QString reason = QStringLiteral("download file could not be written: %1")
+                                   .arg(QString::fromLocal8Bit(std::strerror(why)));
+        if (isNoRoom(why))
+            return fail(Failure::DiskFull, reason);
+        if (why == EROFS || why == EACCES || why == EPERM)
+            return fail(Failure::ReadOnly, reason);
+        return fail(Failure::Request, reason);
+    }
     // Check what lies on disk, since that is what gets renamed.
     QCryptographicHash sha(QCryptographicHash::Sha256);
-    const bool readBack = written && file.open(QIODevice::ReadOnly) && sha.addData(&file);
+    const bool readBack = file.open(QIODevice::ReadOnly) && sha.addData(&file);
     const qint64 size = file.size();
     file.close();
 
     if (!readBack) {
         file.remove();
-        return fail(Failure::Write, QStringLiteral("download file could not be written"));
+        return fail(Failure::Request, QStringLiteral("download file could not be read back"));
     }
     QString mismatch;
     if (size != m_manifest.length())
@@ -100,7 +173,7 @@ bool UpdateDownload::run(const Request& request) {
     if (!fetch(request, request.url + QStringLiteral(".manifest"), kSmallFileLimit, &manifest, "manifest") ||
         !fetch(request, request.url + QStringLiteral(".manifest.sig"), kSmallFileLimit, &signature,
                "signature") ||
-        !checkManifest(request, manifest, signature) ||
+        !checkManifest(request, manifest, signature) || !checkRoom(request) ||
         !fetch(request, request.url, m_manifest.length(), &bytes, "download"))
         return false;
     // A connection closed early can come back as a complete answer.

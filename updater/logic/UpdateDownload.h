@@ -23,8 +23,13 @@ public:
         qint32 highestAcceptedNumber = 0;
         QDateTime nowUtc;
         int timeoutMs = 300000;
+        int stallMs = 30000; // no byte for this long ends the request
     };
-    enum class Failure { None, Request, Check, Write };
+    // Request: the server failed or the connection broke; Check: authenticity or integrity;
+    // NoKey: nothing to check against; Expired: the signed information is out of date;
+    // Cancelled, Stalled: the user or a silent server ended it; DiskFull, ReadOnly: the
+    // program folder could not take the file.
+    enum class Failure { None, Request, Check, NoKey, Expired, Cancelled, Stalled, DiskFull, ReadOnly };
 
     UpdateDownload(HttpClient& http, const TrustAnchor& anchor) : m_http(http), m_anchor(anchor) {}
 
@@ -38,6 +43,7 @@ public:
 
 private:
     bool fail(Failure failure, const QString& reason);
+    bool checkRoom(const Request& request);
     bool fetch(const Request& request, const QString& url, qint64 maxBytes, QByteArray* body,
                const char* what);
     bool checkManifest(const Request& request, const QByteArray& manifest, const QByteArray& signature);

@@ -1,5 +1,6 @@
 #include "UpdateManifest.h"
 
+#include <QCryptographicHash>
 #include <QList>
 #include <QRegularExpression>
 
@@ -38,4 +39,13 @@ bool UpdateManifest::parse(const QByteArray& bytes) {
     m_length = length.toLongLong();
     m_expires = when.toUTC();
     return true;
+}
+
+QByteArray UpdateManifest::compose(const QString& version, const QByteArray& file,
+                                   const QDateTime& expiresUtc) {
+    return QByteArray(Tag) + "\nversion: " + version.toLatin1() +
+           "\nsha256: " + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() +
+           "\nlength: " + QByteArray::number(file.size()) +
+           "\nexpires: " + expiresUtc.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1() +
+           "\n";
 }

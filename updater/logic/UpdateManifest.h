@@ -12,6 +12,8 @@ public:
 
     // Returns false and leaves the manifest unchanged when the bytes are not exactly the format.
     bool parse(const QByteArray& bytes);
+    // The manifest of a file, as the release command writes it.
+    static QByteArray compose(const QString& version, const QByteArray& file, const QDateTime& expiresUtc);
 
     const QString& version() const { return m_version; }
     const QByteArray& sha256() const { return m_sha256; } // 32 raw bytes

@@ -7,9 +7,12 @@
 
 #include "core/VersionNumber.h"
 #include "platform/base/FileVersionRecord.h"
+#include "platform/base/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -35,6 +38,35 @@ QString logReasonFor(Updater::VersionCheck::Outcome outcome) {
 
 const QString kKeptText = QStringLiteral("\r\nDie bisherige Version bleibt installiert.");
 
+QString userTextFor(UpdateDownload::Failure failure) {
+    switch (failure) {
+    case UpdateDownload::Failure::Check:
+        return QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht vom Hersteller "
+                              "und wurde verworfen.");
+    case UpdateDownload::Failure::NoKey:
+        return QStringLiteral("Für Updates ist kein gültiger Herstellerschlüssel eingerichtet, mit dem sich "
+                              "die Echtheit eines Updates prüfen ließe.\r\nDas Update wurde daher nicht "
+                              "heruntergeladen.");
+    case UpdateDownload::Failure::Expired:
+        return QStringLiteral("Die Update-Informationen des Servers sind veraltet.\r\nBitte versuchen Sie "
+                              "es später erneut.");
+    case UpdateDownload::Failure::Cancelled:
+        return QStringLiteral("Das Update wurde abgebrochen.");
+    case UpdateDownload::Failure::Stalled:
+        return QStringLiteral("Der Update-Server sendet seit 30 Sekunden keine Daten mehr; der Download "
+                              "wurde abgebrochen.\r\nBitte versuchen Sie es später erneut.");
+    case UpdateDownload::Failure::DiskFull:
+        return QStringLiteral("Im Programmordner ist nicht genug Speicherplatz für das Update frei.");
+    case UpdateDownload::Failure::ReadOnly:
+        return QStringLiteral("Der Programmordner ist schreibgeschützt; das Update kann dort nicht "
+                              "gespeichert werden.");
+    case UpdateDownload::Failure::None:
+    case UpdateDownload::Failure::Request:
+        break;
+    }
+    return QStringLiteral("Das Update konnte nicht heruntergeladen werden.");
+}
+
 } // namespace
 
 Updater::Updater(const QString& programDir, UpdaterHooks hooks, QObject* parent)
@@ -59,8 +91,39 @@ QString Updater::logPath() const {
     return m_log.path();
 }
 
-void Updater::log(const QString& message) {
-    m_log.append(m_hooks.now(), message);
+QString Updater::fallbackLogPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/velmora/update.log");
+}
+
+bool Updater::log(const QString& message) {
+    if (m_log.append(m_hooks.now(), message))
+        return true;
+    const QString elsewhere = fallbackLogPath();
+    QDir().mkpath(QFileInfo(elsewhere).absolutePath());
+    const bool kept = UpdateLog(elsewhere).append(m_hooks.now(), m_dir + QStringLiteral(": ") + message);
+    m_loggedElsewhere = m_loggedElsewhere || kept;
+    return kept;
+}
+
+void Updater::cancel() {
+    if (m_downloading)
+        m_http.abortFetch();
+}
+
+bool Updater::folderRefuses(Failure* failure) const {
+    switch (ProgramFolder::check(m_dir)) {
+    case ProgramFolder::Access::Writable:
+        return false;
+    case ProgramFolder::Access::PackageManaged:
+        *failure = {QStringLiteral("program folder belongs to another user (a system package)"),
+                    ProgramFolder::packageManagerText()};
+        return true;
+    case ProgramFolder::Access::ReadOnly:
+        break;
+    }
+    *failure = {QStringLiteral("program folder is read-only"), ProgramFolder::readOnlyText(m_dir)};
+    return true;
 }
 
 void Updater::startClient() {
@@ -71,8 +134,15 @@ Updater::Start Updater::start() {
     ClientReplacer(clientPath()).restoreIfMissing();
     const VersionCheck check = checkVersion();
     switch (check.outcome) {
-    case VersionCheck::Outcome::Newer:
-        return Start::Ask;
+    case VersionCheck::Outcome::Newer: {
+        // Told before the question, so that nobody downloads what cannot be installed.
+        Failure refused;
+        if (!folderRefuses(&refused))
+            return Start::Ask;
+        log(QStringLiteral("Update not possible: ") + refused.reason);
+        m_hooks.message(UpdaterHooks::Icon::Information, kTitle, refused.userText);
+        return Start::Quit;
+    }
     case VersionCheck::Outcome::NotNewer:
         return Start::NoUpdate;
     case VersionCheck::Outcome::ClientUnreadable:
@@ -114,9 +184,14 @@ Updater::VersionCheck Updater::checkVersion() {
 }
 
 Updater::Result Updater::fail(const Failure& failure) {
-    log(QStringLiteral("Update failed: ") + failure.reason);
-    if (!failure.userText.isEmpty())
-        m_hooks.message(UpdaterHooks::Icon::Critical, kTitle, failure.userText);
+    m_loggedElsewhere = false;
+    const bool logged = log(QStringLiteral("Update failed: ") + failure.reason);
+    QString text = failure.userText;
+    if (!text.isEmpty() && logged && m_loggedElsewhere)
+        text += QStringLiteral("\r\nDer Grund ist in %1 vermerkt.")
+                    .arg(QDir::toNativeSeparators(fallbackLogPath()));
+    if (!text.isEmpty())
+        m_hooks.message(UpdaterHooks::Icon::Critical, kTitle, text);
     startClient();
     return Result::Failed;
 }
@@ -130,6 +205,9 @@ Updater::Result Updater::runUpdate() {
     }
     Result result = Result::NoUpdate;
     if (check.outcome == VersionCheck::Outcome::Newer) {
+        Failure refused;
+        if (folderRefuses(&refused))
+            return fail(refused);
         emit progressStarted();
         Failure failure;
         const bool installed = installNewer(check, &failure);
@@ -161,20 +239,29 @@ bool Updater::installNewer(const VersionCheck& check, Failure* failure) {
     request.announcedNumber = check.announced;
     request.highestAcceptedNumber = highest;
     request.nowUtc = m_hooks.now().toUTC();
-    const TrustAnchor anchor = TrustAnchor::fromSetting(UpdaterSettings::trustedKeys());
+    request.stallMs = m_stallMs;
+    const TrustAnchor anchor = TrustAnchor::load(UpdaterSettings::trustedKeys(), m_dir);
+    if (!anchor.isValid()) {
+        // Without a key nothing could be checked, so nothing is fetched; a leftover of an
+        // interrupted run goes all the same.
+        QFile::remove(downloadPath());
+        *failure = {anchor.state() == TrustAnchor::State::NoKey
+                        ? QStringLiteral("no trusted key configured")
+                        : QStringLiteral("no valid trusted key configured (%1)").arg(anchor.origin()),
+                    userTextFor(UpdateDownload::Failure::NoKey) + kKeptText};
+        return false;
+    }
     UpdateDownload download(m_http, anchor);
-    if (!download.run(request)) {
-        const QString text =
-            download.failure() == UpdateDownload::Failure::Check
-                ? QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht "
-                                 "vom Hersteller und wurde verworfen.")
-                : QStringLiteral("Das Update konnte nicht heruntergeladen werden.");
-        *failure = {download.reason(), text + kKeptText};
+    m_downloading = true;
+    const bool downloaded = download.run(request);
+    m_downloading = false;
+    if (!downloaded) {
+        *failure = {download.reason(), userTextFor(download.failure()) + kKeptText};
         return false;
     }
 
-    const QString imageName = m_urls.ExeName();
-    if (!ClientReplacer(clientPath()).replaceWith(downloadPath(), [&] { m_hooks.endProcesses(imageName); })) {
+    const QString client = clientPath();
+    if (!ClientReplacer(client).replaceWith(downloadPath(), [&] { m_hooks.endProcesses(client); })) {
         QFile::remove(downloadPath());
         *failure = {QStringLiteral("client file could not be replaced"),
                     QStringLiteral("Das Update konnte nicht installiert werden.") + kKeptText};

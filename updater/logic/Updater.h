@@ -31,10 +31,14 @@ public:
     Updater(const QString& programDir, UpdaterHooks hooks, QObject* parent = nullptr);
 
     const CUrlStore& urls() const { return m_urls; }
+    // How long the download may go without a byte before it is given up (30 s).
+    void setStallTime(int ms) { m_stallMs = ms; }
     QString clientPath() const;
     QString previousClientPath() const;
     QString downloadPath() const;
     QString logPath() const;
+    // Where the log goes when the program folder takes no writing: the user's data folder.
+    static QString fallbackLogPath();
 
     // Before the window shows: puts a lost client back and checks the version. Quit means a
     // message has told the user why there is nothing to offer.
@@ -42,6 +46,10 @@ public:
     VersionCheck checkVersion();
     // "Ja": the whole update run, ending with the client started.
     Result runUpdate();
+
+public slots:
+    // "Abbrechen": ends the download under way; the installed client stays as it is.
+    void cancel();
 
 signals:
     void progressStarted();
@@ -52,9 +60,12 @@ private:
         QString reason;   // for the log
         QString userText; // empty when the user has been told already
     };
-    void log(const QString& message);
+    // False when neither the log nor its fallback took the line.
+    bool log(const QString& message);
     Result fail(const Failure& failure);
     bool installNewer(const VersionCheck& check, Failure* failure);
+    // Null when the program folder can take the update, else why not (before any download).
+    bool folderRefuses(Failure* failure) const;
     void startClient();
 
     QString m_dir;
@@ -62,4 +73,7 @@ private:
     CUrlStore m_urls;
     HttpClient m_http;
     UpdateLog m_log;
+    int m_stallMs = 30000;
+    bool m_downloading = false;
+    bool m_loggedElsewhere = false;
 };

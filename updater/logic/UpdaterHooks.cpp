@@ -7,7 +7,7 @@
 UpdaterHooks UpdaterHooks::system() {
     UpdaterHooks hooks;
     hooks.now = [] { return QDateTime::currentDateTime(); };
-    hooks.endProcesses = [](const QString& imageName) { ProcessList::endByImageName(imageName); };
+    hooks.endProcesses = [](const QString& clientPath) { ProcessList::endByExecutable(clientPath); };
     hooks.startProgram = [](const QString& program, const QString& workingDir) {
         return QProcess::startDetached(program, {}, workingDir);
     };

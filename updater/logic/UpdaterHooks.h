@@ -12,7 +12,8 @@ struct UpdaterHooks {
     enum class Icon { NoIcon, Information, Critical };
 
     std::function<QDateTime()> now;
-    std::function<void(const QString& imageName)> endProcesses;
+    // Ends the running processes of the installed client file (this path, not the same name elsewhere).
+    std::function<void(const QString& clientPath)> endProcesses;
     std::function<bool(const QString& program, const QString& workingDir)> startProgram;
     std::function<void(Icon icon, const QString& title, const QString& text)> message;
 

@@ -58,6 +58,7 @@ UpdaterWindow::UpdaterWindow(Updater& updater, QWidget* parent) : QWidget(parent
 
     connect(&m_updater, &Updater::progressStarted, this, &UpdaterWindow::showProgress);
     connect(&m_updater, &Updater::progressStopped, m_animation, &LoopAnimation::stop);
+    connect(&m_updater, &Updater::progressStopped, m_cancel, [this] { m_cancel->setEnabled(false); });
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -124,10 +125,15 @@ QWidget* UpdaterWindow::buildProgressBox() {
     text->setAlignment(Qt::AlignCenter);
     m_animation = new LoopAnimation(QStringLiteral(":/updater/progress.svg"), box);
     m_animation->setObjectName(QStringLiteral("aniProgress"));
+    // The way out of a slow download; the installed client stays as it is.
+    m_cancel = new QPushButton(QStringLiteral("Abbrechen"), box);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(m_cancel, &QPushButton::clicked, &m_updater, &Updater::cancel);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(text);
     layout->addWidget(m_animation, 1, Qt::AlignCenter);
+    layout->addWidget(m_cancel, 0, Qt::AlignRight);
     return box;
 }
 

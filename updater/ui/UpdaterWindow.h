@@ -41,5 +41,6 @@ private:
     LoopAnimation* m_animation = nullptr;
     QPushButton* m_update = nullptr;
     QPushButton* m_no = nullptr;
+    QPushButton* m_cancel = nullptr;
     bool m_running = false;
 };

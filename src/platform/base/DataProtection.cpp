@@ -17,6 +17,8 @@ struct State {
     QByteArray key;
     QString problem;
     int keyringTimeoutMs = 20000;
+    std::function<void(const QString&)> reporter;
+    bool reported = false;
 };
 
 State& state() {
@@ -31,6 +33,16 @@ void pause() {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Once the keyring holds the key and has read it back, a key file with the same key would
+// alone decrypt the stored secrets: it goes. One with another key opens nothing stored now.
+void dropKeyFileHolding(const QByteArray& keyringKey) {
+    KeyFileKeyStore file;
+    QByteArray fileKey;
+    if (file.readKey(&fileKey) == SecretKeyStore::ReadResult::Ok && fileKey == keyringKey && !file.erase())
+        qWarning("Die alte Schlüsseldatei %s konnte nicht gelöscht werden.", qPrintable(file.filePath()));
+    fileKey.fill('\0');
+}
+
 // Reads the key from the store, or makes one and stores it. A store that answers but
 // refuses gives no key.
 bool obtainKey(SecretKeyStore& store, bool retry, QByteArray* key) {
@@ -39,14 +51,18 @@ bool obtainKey(SecretKeyStore& store, bool retry, QByteArray* key) {
         pause();
         result = store.readKey(key);
     }
-    if (result == SecretKeyStore::ReadResult::Ok)
+    const bool keyring = dynamic_cast<KeyringKeyStore*>(&store) != nullptr;
+    if (result == SecretKeyStore::ReadResult::Ok) {
+        if (keyring)
+            dropKeyFileHolding(*key);
         return true;
+    }
     if (result == SecretKeyStore::ReadResult::Failed)
         return false;
 
     QByteArray fresh;
     // Values protected while only the key file served stay readable once a keyring appears.
-    if (dynamic_cast<KeyringKeyStore*>(&store)) {
+    if (keyring) {
         KeyFileKeyStore earlier;
         if (earlier.readKey(&fresh) != SecretKeyStore::ReadResult::Ok)
             fresh.clear();
@@ -61,8 +77,12 @@ bool obtainKey(SecretKeyStore& store, bool retry, QByteArray* key) {
     if (!written)
         return false;
     // Another process may have stored its key at the same moment; the stored one wins.
-    if (store.readKey(key) != SecretKeyStore::ReadResult::Ok)
+    if (store.readKey(key) != SecretKeyStore::ReadResult::Ok) {
         *key = fresh;
+        return true;
+    }
+    if (keyring)
+        dropKeyFileHolding(*key);
     return true;
 }
 
@@ -91,8 +111,10 @@ void choose() {
                                                      : DataProtection::Backend::Unavailable;
         } else {
             s.backend = DataProtection::Backend::Unavailable;
-            s.problem = QStringLiteral("Der Schlüsselbund verweigert den Zugriff; geschützte Einstellungen "
-                                       "können weder gelesen noch gespeichert werden.");
+            s.problem = QStringLiteral("Der Schlüsselbund ist gesperrt oder verweigert den Zugriff und lässt "
+                                       "sich hier nicht entsperren; geschützte Einstellungen können weder "
+                                       "gelesen noch gespeichert werden.\r\nBitte entsperren Sie den "
+                                       "Schlüsselbund und starten Sie das Programm erneut.");
         }
     } else {
         KeyFileKeyStore file;
@@ -123,8 +145,17 @@ bool DataProtection::isProtected(const QString& stored) {
 
 bool DataProtection::protect(const QString& plain, const QString& context, QString* stored) {
     choose();
-    if (state().key.isEmpty())
+    State& s = state();
+    if (s.key.isEmpty()) {
+        if (s.reporter && !s.reported) {
+            s.reported = true;
+            s.reporter(
+                QStringLiteral("Kennwörter und andere geschützte Einstellungen können nicht gespeichert "
+                               "werden.\r\n") +
+                s.problem);
+        }
         return false;
+    }
     const QString out = SecretCipher::encrypt(state().key, plain, context);
     if (out.isEmpty())
         return false;
@@ -148,6 +179,10 @@ QString DataProtection::problem() {
     return state().problem;
 }
 
+void DataProtection::setProblemReporter(std::function<void(const QString&)> reporter) {
+    state().reporter = std::move(reporter);
+}
+
 void DataProtection::setKeyStoreForTests(std::unique_ptr<SecretKeyStore> store) {
     resetForTests();
     state().testStore = std::move(store);
@@ -164,4 +199,5 @@ void DataProtection::resetForTests() {
     s.key.fill('\0');
     s.key.clear();
     s.problem.clear();
+    s.reported = false;
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Per-user protection of stored secrets. The master key comes from the Secret Service when
@@ -23,6 +24,9 @@ public:
     static Backend backend();
     // A German description of why no key is available; "" when one is.
     static QString problem();
+    // Told once per program run, at the first secret that cannot be stored, with a German text
+    // for the user; the program wires its message box here.
+    static void setProblemReporter(std::function<void(const QString& text)> reporter);
 
     // Tests put a store of their own (or the key itself) in place; reset forgets both and
     // the cached key.

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,4 +85,26 @@ bool KeyFileKeyStore::writeKey(const QByteArray& key) {
     }
     f.write(key.toBase64() + '\n');
     return f.commit() && isPrivate(filePath(), S_IFREG);
+}
+
+bool KeyFileKeyStore::erase() {
+    const QByteArray path = QFile::encodeName(filePath());
+    if (!exists(filePath()))
+        return true;
+    if (!isPrivate(filePath(), S_IFREG))
+        return false;
+    // Overwritten in place first, so the key does not linger in the freed blocks.
+    struct stat st {};
+    const int fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            const QByteArray zeros(int(st.st_size), '\0');
+            const bool written =
+                ::write(fd, zeros.constData(), size_t(zeros.size())) == ssize_t(zeros.size());
+            if (written)
+                ::fsync(fd);
+        }
+        ::close(fd);
+    }
+    return ::unlink(path.constData()) == 0;
 }

@@ -16,6 +16,8 @@ public:
 
     QString folder() const { return m_folder; }
     QString filePath() const;
+    // Overwrites the key file, then deletes it; true when no key file remains.
+    bool erase();
     static QString defaultFolder();
 
 private:

@@ -90,8 +90,8 @@ QList<qint64> ProcessList::findByImageName(const QString& imageName) {
     return out;
 }
 
-int ProcessList::endByImageName(const QString& imageName, int waitMs) {
-    const QList<qint64> pids = findByImageName(imageName);
+namespace {
+void endAll(const QList<qint64>& pids, int waitMs) {
     for (qint64 pid : pids)
         ::kill(pid_t(pid), SIGTERM);
     if (!waitForEnd(pids, waitMs)) {
@@ -101,5 +101,48 @@ int ProcessList::endByImageName(const QString& imageName, int waitMs) {
         }
         waitForEnd(pids, 1000);
     }
+}
+
+bool runsFile(qint64 pid, const struct stat& file, const QString& path) {
+    struct stat running;
+    const QByteArray exe = procPath(pid, "exe").toLocal8Bit();
+    if (::stat(exe.constData(), &running) == 0 && running.st_dev == file.st_dev &&
+        running.st_ino == file.st_ino)
+        return true;
+    // A replaced file: the kernel names it by its old path with a mark.
+    const QString target = QFile::symLinkTarget(procPath(pid, "exe"));
+    return !path.isEmpty() && (target == path || target == path + QLatin1String(" (deleted)"));
+}
+} // namespace
+
+int ProcessList::endByImageName(const QString& imageName, int waitMs) {
+    const QList<qint64> pids = findByImageName(imageName);
+    endAll(pids, waitMs);
+    return int(pids.size());
+}
+
+QList<qint64> ProcessList::findByExecutable(const QString& path) {
+    QList<qint64> out;
+    const QFileInfo info(path);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    struct stat file;
+    if (::stat(QFile::encodeName(canonical).constData(), &file) != 0) {
+        file.st_dev = 0;
+        file.st_ino = 0;
+    }
+    const qint64 self = ::getpid();
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (numeric && pid != self && ownedByMe(pid) && runsFile(pid, file, canonical) && !hasEnded(pid))
+            out.append(pid);
+    }
+    return out;
+}
+
+int ProcessList::endByExecutable(const QString& path, int waitMs) {
+    const QList<qint64> pids = findByExecutable(path);
+    endAll(pids, waitMs);
     return int(pids.size());
 }

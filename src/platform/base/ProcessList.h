@@ -19,4 +19,10 @@ public:
     // Asks each such process to end, gives them up to waitMs to go and kills the rest.
     // Returns how many were found.
     static int endByImageName(const QString& imageName, int waitMs = 3000);
+
+    // Processes of this user that run this very program file, or ran the file under this path
+    // before it was replaced; a program of the same name elsewhere is not one of them.
+    static QList<qint64> findByExecutable(const QString& path);
+    // Ends those as endByImageName() does; returns how many were found.
+    static int endByExecutable(const QString& path, int waitMs = 3000);
 };

@@ -5,6 +5,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "net/HttpClient.h"
+#include "platform/base/ProgramFolder.h"
 #include "platform/gui/Prompter.h"
 #include "ui/info/frmNoInternet.h"
 
@@ -59,6 +60,19 @@ QString UpdateCheck::updaterPath() {
 bool UpdateCheck::startUpdater(QWidget* parent) {
     const QString path = updaterPath();
     const QString product = Branding::productName();
+    // Where the user may not write, the updater could only fail at the swap; say so at once.
+    switch (ProgramFolder::check(tools::programDir())) {
+    case ProgramFolder::Access::Writable:
+        break;
+    case ProgramFolder::Access::PackageManaged:
+        Prompter::instance().message(parent, Prompter::Icon::Information, product,
+                                     ProgramFolder::packageManagerText(), QMessageBox::Ok);
+        return false;
+    case ProgramFolder::Access::ReadOnly:
+        Prompter::instance().message(parent, Prompter::Icon::Information, product,
+                                     ProgramFolder::readOnlyText(tools::programDir()), QMessageBox::Ok);
+        return false;
+    }
     if (!tools::fileExists(path)) {
         Prompter::instance().message(parent, Prompter::Icon::Critical, product,
                                      QStringLiteral("Das Updateprogramm wurde nicht gefunden:") +
@@ -79,6 +93,8 @@ bool UpdateCheck::startUpdater(QWidget* parent) {
 }
 
 QString UpdateCheck::noticeText() {
+    if (ProgramFolder::check(tools::programDir()) == ProgramFolder::Access::PackageManaged)
+        return QStringLiteral("Es gibt eine neue Version. Sie erhalten sie über die Paketverwaltung.");
     return QStringLiteral("Es gibt eine neue Version. Zum Update bitte hier klicken.");
 }
 

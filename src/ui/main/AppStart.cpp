@@ -3,6 +3,8 @@
 #include "core/Branding.h"
 #include "core/QuitGate.h"
 #include "core/mOptionen.h"
+#include "platform/base/DataProtection.h"
+#include "platform/gui/Prompter.h"
 #include "ui/account/frmFirstTime.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSplash.h"
@@ -29,6 +31,10 @@ void AppStart::run() {
     QApplication::setQuitOnLastWindowClosed(false);
     connect(qApp, &QGuiApplication::lastWindowClosed, this, [] { QuitGate::requestQuit(); });
     Branding::fixProductName();
+    DataProtection::setProblemReporter([](const QString& text) {
+        Prompter::instance().message(QApplication::activeWindow(), Prompter::Icon::Warning,
+                                     Branding::productName(), text, QMessageBox::Ok);
+    });
     showSplash();
     if (decideFirstStart())
         showFirstStartWizard();

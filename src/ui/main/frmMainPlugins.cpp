@@ -41,6 +41,8 @@ void frmMain::closeSideWindows() {
 }
 
 void frmMain::setUpdateNoticeVisible(bool visible) {
+    if (visible)
+        lblUpdate->setText(UpdateCheck::noticeText()); // names the package manager where it updates
     lblUpdate->setVisible(visible);
     picUpdate->setVisible(visible);
 }

@@ -12,6 +12,7 @@ void CutOffServer::incomingConnection(qintptr handle) {
             return;
         socket->readAll();
         const QString path = QString::fromLatin1(head.split(' ').value(1));
+        requested.append(path);
         if (!m_files.contains(path)) {
             socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
@@ -21,6 +22,13 @@ void CutOffServer::incomingConnection(qintptr handle) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n"
                       "Content-Length: " +
                       QByteArray::number(body.size()) + "\r\n\r\n");
+        if (path == m_stalled) {
+            socket->write(body.left(1000));
+            socket->flush();
+            if (stalled)
+                stalled();
+            return;
+        }
         if (path == m_cutOff) {
             socket->write(body.left(body.size() / 2));
             socket->flush();

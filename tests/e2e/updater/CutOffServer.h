@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 #include <QTcpServer>
+
+#include <functional>
 
 // A small HTTP server on 127.0.0.1 that serves its files whole, except one whose
 // connection it drops halfway through the announced body. It answers on the thread's
@@ -20,10 +23,21 @@ public:
         m_cutOff = path;
     }
 
+    // Sends the head and a first piece of the file, then nothing more while the connection lasts;
+    // `stalled` runs once the piece is out.
+    void serveStalled(const QString& path, const QByteArray& bytes) {
+        m_files.insert(path, bytes);
+        m_stalled = path;
+    }
+    std::function<void()> stalled;
+    // The paths asked for, in order.
+    QStringList requested;
+
 protected:
     void incomingConnection(qintptr handle) override;
 
 private:
     QHash<QString, QByteArray> m_files;
     QString m_cutOff;
+    QString m_stalled;
 };

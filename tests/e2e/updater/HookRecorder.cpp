@@ -5,9 +5,9 @@
 UpdaterHooks HookRecorder::hooks() {
     UpdaterHooks h;
     h.now = [this] { return clock; };
-    h.endProcesses = [this](const QString& imageName) {
-        endedNames.append(imageName);
-        ProcessList::endByImageName(imageName);
+    h.endProcesses = [this](const QString& clientPath) {
+        endedPaths.append(clientPath);
+        ProcessList::endByExecutable(clientPath);
         if (afterEnd)
             afterEnd();
     };

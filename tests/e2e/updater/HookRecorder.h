@@ -16,7 +16,7 @@ struct HookRecorder {
 
     QDateTime clock = QDateTime(QDate(2024, 5, 17), QTime(9, 30, 15));
     QStringList started;
-    QStringList endedNames;
+    QStringList endedPaths; // the client files whose processes were ended
     QList<Message> messages;
     // Runs right after the real process ending, while the old client is still in place.
     std::function<void()> afterEnd;

@@ -60,6 +60,16 @@ QByteArray withVersion(const QByteArray& program, int a, int b, int c, int d) {
     return out;
 }
 
+QByteArray runnableClient(int a, int b, int c, int d) {
+    char pattern[8];
+    qToLittleEndian<quint32>(FixedFileInfo::Signature, pattern);
+    qToLittleEndian<quint32>(FixedFileInfo::StrucVersion1, pattern + 4);
+    const QByteArray versioned = withVersion(builtClient(), a, b, c, d);
+    const qsizetype at = versioned.indexOf(QByteArray(pattern, 8));
+    // An ELF file runs the same with bytes appended.
+    return readFile(QStringLiteral("/usr/bin/sleep")) + versioned.mid(at, qsizetype(sizeof(FixedFileInfo)));
+}
+
 QByteArray builtClient() {
     static const QByteArray bytes = readFile(QStringLiteral(VELMORA_BIN_DIR "/velmora"));
     if (bytes.isEmpty())
@@ -101,6 +111,11 @@ bool ProgramFolder::create(const QString& versionUrl, const QString& updateUrl, 
     if (!productName.isEmpty())
         oem += "[Strings]\r\nProductName=" + productName.toLatin1() + "\r\n";
     return writeFile(clientPath(), m_client) && writeFile(file(QStringLiteral("oem.inf")), oem);
+}
+
+bool ProgramFolder::replaceClient(const QByteArray& bytes) {
+    m_client = bytes;
+    return writeFile(clientPath(), bytes);
 }
 
 QString ProgramFolder::clientPath() const {

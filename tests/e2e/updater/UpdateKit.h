@@ -24,6 +24,9 @@ QByteArray sign(const QByteArray& message, const KeyPair& key);
 // The built client's bytes with its embedded file version set to a.b.c.d.
 QByteArray withVersion(const QByteArray& program, int a, int b, int c, int d);
 QByteArray builtClient();
+// A small program that runs (sleep) and carries the client's version block set to a.b.c.d, so
+// that a test can have "the installed client" running.
+QByteArray runnableClient(int a, int b, int c, int d);
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
@@ -37,11 +40,17 @@ void configureUpdater(const QString& user, const QString& password, const QStrin
 // A program folder with oem.inf redirecting the updater and a client of the given version.
 class ProgramFolder {
 public:
+    ProgramFolder() = default;
+    // A folder inside `parent` (a small file system, say) instead of the temporary folder.
+    explicit ProgramFolder(const QString& parent) : m_dir(parent + QStringLiteral("/program-XXXXXX")) {}
+
     bool create(const QString& versionUrl, const QString& updateUrl, int a, int b, int c, int d,
                 const QString& productName = QString());
     QString path() const { return m_dir.path(); }
     QString clientPath() const;
     QByteArray clientBytes() const { return m_client; }
+    // Puts other bytes in place of the client (a program that can run in a test, say).
+    bool replaceClient(const QByteArray& bytes);
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
 private:

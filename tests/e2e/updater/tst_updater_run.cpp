@@ -7,6 +7,7 @@
 #include "logic/Updater.h"
 #include "logic/UpdaterSettings.h"
 
+#include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
 #include "platform/base/ProcessList.h"
 
@@ -68,16 +69,21 @@ private slots:
         QVERIFY(UpdateKit::writeFile(updater.previousClientPath(), "a client from long ago"));
         QVERIFY(UpdateKit::writeFile(updater.logPath(), "earlier line\r\n"));
 
-        // A client still running, under the client's image name.
-        QTemporaryDir elsewhere;
-        const QString fakeClient = elsewhere.filePath(UpdateKit::clientName());
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fakeClient));
+        // The installed client still running, and a program of the same name in another folder
+        // (another installation of the same user), which must survive.
+        QVERIFY(folder.replaceClient(UpdateKit::runnableClient(1, 0, 0, 1)));
         QProcess running;
-        running.start(fakeClient, {QStringLiteral("60")});
+        running.start(folder.clientPath(), {QStringLiteral("60")});
         QVERIFY(running.waitForStarted());
+        QTemporaryDir elsewhere;
+        const QString sameName = elsewhere.filePath(UpdateKit::clientName());
+        QVERIFY(QFile::copy(QStringLiteral("/usr/bin/sleep"), sameName));
+        QProcess other;
+        other.start(sameName, {QStringLiteral("60")});
+        QVERIFY(other.waitForStarted());
         bool endedWhileOldClientInPlace = false;
         recorder.afterEnd = [&] {
-            endedWhileOldClientInPlace = ProcessList::findByImageName(UpdateKit::clientName()).isEmpty() &&
+            endedWhileOldClientInPlace = ProcessList::findByExecutable(folder.clientPath()).isEmpty() &&
                                          UpdateKit::readFile(folder.clientPath()) == folder.clientBytes();
         };
         QSignalSpy started(&updater, &Updater::progressStarted);
@@ -88,7 +94,10 @@ private slots:
         QVERIFY(running.waitForFinished(5000));
         QCOMPARE(running.exitStatus(), QProcess::CrashExit); // ended by a signal
         QVERIFY(endedWhileOldClientInPlace);
-        QCOMPARE(recorder.endedNames, QStringList{UpdateKit::clientName()});
+        QCOMPARE(recorder.endedPaths, QStringList{folder.clientPath()});
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
 
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), m_newClient);
         QVERIFY(QFileInfo(folder.clientPath()).isExecutable());
@@ -132,47 +141,53 @@ private slots:
         QCOMPARE(recorder.messages[0].text, QStringLiteral("Das Update wurde durchgeführt."));
         QCOMPARE(recorder.started, QStringList{folder.clientPath()});
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
-        QVERIFY(recorder.endedNames.isEmpty());
+        QVERIFY(recorder.endedPaths.isEmpty());
         QVERIFY(UpdaterSettings::readLastUpdate().isEmpty());
     }
 
     void attacks_data() {
         QTest::addColumn<QString>("attack");
-        QTest::addColumn<QString>("reason");    // pattern for the start of the log line's reason
-        QTest::addColumn<bool>("checkFailure"); // the "damaged or foreign" message, else "not downloaded"
-        auto row = [](const char* name, const char* attack, const char* reason, bool checkFailure) {
-            QTest::newRow(name) << QString::fromLatin1(attack) << QString::fromLatin1(reason) << checkFailure;
+        QTest::addColumn<QString>("reason");  // pattern for the start of the log line's reason
+        QTest::addColumn<QString>("message"); // the start of the message the user sees
+        const char* check = "Das heruntergeladene Update ist beschädigt oder stammt nicht vom Hersteller";
+        const char* download = "Das Update konnte nicht heruntergeladen werden.";
+        const char* noKey = "Für Updates ist kein gültiger Herstellerschlüssel eingerichtet";
+        const char* expired = "Die Update-Informationen des Servers sind veraltet.";
+        auto row = [](const char* name, const char* attack, const char* reason, const char* message) {
+            QTest::newRow(name) << QString::fromLatin1(attack) << QString::fromLatin1(reason)
+                                << QString::fromUtf8(message);
         };
-        row("byte flipped", "flip", "SHA-256 differs", true);
-        row("byte added", "append", "download request failed", false);
-        row("truncated", "truncate", "download cut off after \\d+ of \\d+ bytes", false);
-        row("signed by another key", "otherKey", "manifest signature invalid", true);
-        row("signature missing", "noSignature", "signature request failed: HTTP-Status 404", false);
-        row("signature malformed", "badSignature", "manifest signature invalid", true);
-        row("signature of 63 bytes", "shortSignature", "manifest signature invalid", true);
-        row("version edited after signing", "editVersion", "manifest signature invalid", true);
-        row("manifest names another hash", "otherHash", "SHA-256 differs", true);
-        row("manifest malformed but signed", "badManifest", "manifest malformed", true);
-        row("manifest missing", "noManifest", "manifest request failed: HTTP-Status 404", false);
+        row("byte flipped", "flip", "SHA-256 differs", check);
+        row("byte added", "append", "download request failed", download);
+        row("truncated", "truncate", "download cut off after \\d+ of \\d+ bytes", download);
+        row("signed by another key", "otherKey", "manifest signature invalid", check);
+        row("signature missing", "noSignature", "signature request failed: HTTP-Status 404", download);
+        row("signature malformed", "badSignature", "manifest signature invalid", check);
+        row("signature of 63 bytes", "shortSignature", "manifest signature invalid", check);
+        row("version edited after signing", "editVersion", "manifest signature invalid", check);
+        row("manifest names another hash", "otherHash", "SHA-256 differs", check);
+        row("manifest malformed but signed", "badManifest", "manifest malformed", check);
+        row("manifest missing", "noManifest", "manifest request failed: HTTP-Status 404", download);
         row("older version replayed", "replayOlder", "version 1\\.0\\.0 is not newer than the installed",
-            true);
+            check);
         row("equal version replayed", "replayEqual", "version 1\\.0\\.1 is not newer than the installed",
-            true);
+            check);
         row("below the highest accepted", "belowHighest",
-            "version 1\\.0\\.2 is not newer than the last accepted", true);
+            "version 1\\.0\\.2 is not newer than the last accepted", check);
         row("not the announced version", "otherVersion", "manifest version 1\\.0\\.3 is not the announced",
-            true);
-        row("expired manifest", "expired", "manifest expired", true);
-        row("trust setting malformed", "badAnchor", "no valid trusted key configured", true);
-        row("wrong credentials", "wrongPassword", "manifest request failed: HTTP-Status 401", false);
-        row("server error", "serverError", "manifest request failed: HTTP-Status 500", false);
+            check);
+        row("expired manifest", "expired", "manifest expired on 2024-05-16T09:30:15Z", expired);
+        row("trust setting malformed", "badAnchor", "no valid trusted key configured \\(setting\\)", noKey);
+        row("no trusted key at all", "noKey", "no trusted key configured", noKey);
+        row("wrong credentials", "wrongPassword", "manifest request failed: HTTP-Status 401", download);
+        row("server error", "serverError", "manifest request failed: HTTP-Status 500", download);
         // Qt may hand over a body cut off by the peer as complete; either way it is refused.
-        row("connection dropped mid-body", "cutOff", "download (request failed|cut off after)", false);
+        row("connection dropped mid-body", "cutOff", "download (request failed|cut off after)", download);
     }
     void attacks() {
         QFETCH(QString, attack);
         QFETCH(QString, reason);
-        QFETCH(bool, checkFailure);
+        QFETCH(QString, message);
 
         QString updateUrl = m_server.updateUrl();
         CutOffServer cutOff;
@@ -236,6 +251,8 @@ private slots:
                           m_key);
         } else if (attack == "badAnchor") {
             UpdateKit::configureUpdater(m_user, m_password, QStringLiteral("bm90IGEga2V5"));
+        } else if (attack == "noKey") {
+            UpdateKit::configureUpdater(m_user, m_password, QString());
         } else if (attack == "wrongPassword") {
             UpdateKit::configureUpdater(m_user, QStringLiteral("Ladeweg"), m_key.publicBase64());
         } else if (attack == "serverError") {
@@ -257,13 +274,20 @@ private slots:
         Updater updater(folder.path(), recorder.hooks());
         QVERIFY(UpdateKit::writeFile(updater.downloadPath(), "left from an earlier run"));
         const QString highestBefore = UpdaterSettings::highestAcceptedVersion();
+        const int requestsBefore = int(m_server.requests().size());
 
         QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        if (attack == "noKey" || attack == "badAnchor") {
+            // Nothing could be checked, so nothing was fetched beyond the version.
+            const QStringList during = m_server.requests().mid(requestsBefore);
+            QVERIFY2(during.filter(QStringLiteral("/update/velmora")).isEmpty(),
+                     qPrintable(during.join(u'|')));
+        }
 
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
         QVERIFY(!QFile::exists(updater.downloadPath()));
         QVERIFY(!QFile::exists(updater.previousClientPath()));
-        QVERIFY(recorder.endedNames.isEmpty());
+        QVERIFY(recorder.endedPaths.isEmpty());
         QCOMPARE(recorder.started, QStringList{folder.clientPath()});
         QCOMPARE(UpdaterSettings::highestAcceptedVersion(), highestBefore);
         QVERIFY(UpdaterSettings::readLastUpdate().isEmpty());
@@ -282,12 +306,80 @@ private slots:
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].icon, UpdaterHooks::Icon::Critical);
         QCOMPARE(recorder.messages[0].title, QStringLiteral("VelmoraUpdater"));
-        const QString expected =
-            checkFailure ? QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht "
-                                          "vom Hersteller und wurde verworfen.")
-                         : QStringLiteral("Das Update konnte nicht heruntergeladen werden.");
-        QCOMPARE(recorder.messages[0].text,
-                 expected + QStringLiteral("\r\nDie bisherige Version bleibt installiert."));
+        QVERIFY2(recorder.messages[0].text.startsWith(message), qPrintable(recorder.messages[0].text));
+        QVERIFY(recorder.messages[0].text.endsWith(
+            QStringLiteral("\r\nDie bisherige Version bleibt installiert.")));
+    }
+
+    // A server that stops sending: "Abbrechen" ends the wait at once, and without it the
+    // download gives up after the stall time (30 s; shortened here).
+    void stalledDownload_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Abbrechen during the download") << true << "download request cancelled by the user"
+                                                       << "Das Update wurde abgebrochen.";
+        QTest::newRow("no byte for the stall time")
+            << false << "download request failed: keine Daten seit 1.5 s"
+            << "Der Update-Server sendet seit 30 Sekunden keine Daten mehr";
+    }
+    void stalledDownload() {
+        QFETCH(bool, cancel);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        CutOffServer server;
+        QVERIFY(server.start());
+        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient);
+        server.serve(QStringLiteral("/velmora.manifest"), manifest);
+        server.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
+        server.serveStalled(QStringLiteral("/velmora"), m_newClient);
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(m_server.versionUrl(), server.url(QStringLiteral("/velmora")), 1, 0, 0, 1));
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+        if (cancel)
+            server.stalled = [&] { QTimer::singleShot(0, &updater, &Updater::cancel); };
+        else
+            updater.setStallTime(1500);
+
+        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
+        QVERIFY(!QFile::exists(updater.downloadPath()));
+        QVERIFY(recorder.endedPaths.isEmpty());
+        QCOMPARE(recorder.started, QStringList{folder.clientPath()});
+        const QString log = QString::fromLatin1(UpdateKit::readFile(updater.logPath()));
+        QVERIFY2(log.contains(QStringLiteral(" - Update failed: ") + reason), qPrintable(log));
+        QCOMPARE(recorder.messages.size(), 1);
+        QVERIFY2(recorder.messages[0].text.startsWith(message), qPrintable(recorder.messages[0].text));
+    }
+
+    // The run command's demo: the stand-in offers the installed client one revision up, signed
+    // with a key made on this machine, and the installation trusts exactly that key.
+    void demoUpdateEndToEnd() {
+        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), QString());
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(QStringLiteral("http://127.0.0.1:9/"), QStringLiteral("http://127.0.0.1:9/"), 1,
+                              0, 0, 1));
+        ProviderProcess provider;
+        QVERIFY(provider.start({QStringLiteral("--demo-update"), folder.clientPath()}));
+        QVERIFY(folder.create(provider.url(QStringLiteral("CheckVersion")),
+                              provider.url(QStringLiteral("Update")), 1, 0, 0, 1));
+        QCOMPARE(UpdateKit::readFile(folder.file(QStringLiteral("trusted-update-keys"))).trimmed(),
+                 provider.publicKey());
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+        QCOMPARE(updater.start(), Updater::Start::Ask);
+
+        QCOMPARE(updater.runUpdate(), Updater::Result::Updated);
+
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()),
+                 UpdateKit::withVersion(folder.clientBytes(), 1, 0, 0, 2));
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].text, QStringLiteral("Das Update wurde durchgeführt."));
+        QCOMPARE(recorder.started, QStringList{folder.clientPath()});
+        QVERIFY(UpdateKit::readFile(updater.logPath()).endsWith(" - Version is now: 1.0.2\r\n"));
+        QCOMPARE(updater.checkVersion().outcome, Updater::VersionCheck::Outcome::NotNewer);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "CutOffServer.h"
 #include "HookRecorder.h"
 #include "UpdateKit.h"
 #include "UpdateServer.h"
@@ -31,9 +32,11 @@ class TestUpdaterWindow : public QObject {
     };
 
     // A program folder whose client is 1.0.0.1, with the server announcing `announced`.
-    void setUp(Setup& s, const QByteArray& announced, const QString& productName = QString()) {
+    void setUp(Setup& s, const QByteArray& announced, const QString& productName = QString(),
+               const QString& updateUrl = QString()) {
         QVERIFY(m_server.put(QStringLiteral("update/version"), announced));
-        QVERIFY(s.folder.create(m_server.versionUrl(), m_server.updateUrl(), 1, 0, 0, 1, productName));
+        QVERIFY(s.folder.create(m_server.versionUrl(), updateUrl.isEmpty() ? m_server.updateUrl() : updateUrl,
+                                1, 0, 0, 1, productName));
         tools::setProgramDirForTests(s.folder.path());
         Branding::resetForTests();
         Branding::fixProductName();
@@ -168,6 +171,41 @@ private slots:
         QCOMPARE(prompter.messages()[0].icon, Prompter::Icon::Information);
         QCOMPARE(prompter.messages()[0].title, QStringLiteral("VelmoraUpdater"));
         QCOMPARE(prompter.messages()[0].text, QStringLiteral("Das Update wurde durchgeführt."));
+        QCOMPARE(s.recorder.started, QStringList{s.folder.clientPath()});
+    }
+
+    // A server that stops sending mid-download: "Abbrechen" on the progress panel ends the wait,
+    // and the installed client stays as it is.
+    void cancelEndsAStalledDownload() {
+        // An earlier run accepted 1.0.2; this one starts from a clean rollback floor.
+        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
+        const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
+        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
+        CutOffServer stalling;
+        QVERIFY(stalling.start());
+        stalling.serve(QStringLiteral("/velmora.manifest"), manifest);
+        stalling.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
+        stalling.serveStalled(QStringLiteral("/velmora"), newClient);
+        ScriptedPrompter prompter;
+        Setup s;
+        setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
+        QVERIFY(s.window->prepare());
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        auto* cancel = child<QPushButton>(s.window.get(), "cmdCancel");
+        bool offered = false;
+        stalling.stalled = [&] {
+            offered = cancel->isVisible() && cancel->isEnabled();
+            QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+        };
+
+        QTest::mouseClick(child<QPushButton>(s.window.get(), "cmdUpdate"), Qt::LeftButton);
+
+        QVERIFY(offered);
+        QVERIFY(!s.window->isVisible());
+        QCOMPARE(UpdateKit::readFile(s.folder.clientPath()), s.folder.clientBytes());
+        QCOMPARE(prompter.messages().size(), 1);
+        QVERIFY(prompter.messages()[0].text.startsWith(QStringLiteral("Das Update wurde abgebrochen.")));
         QCOMPARE(s.recorder.started, QStringList{s.folder.clientPath()});
     }
 

@@ -112,7 +112,7 @@ void tst_providerAccounts::applicationThenActivation() {
     // Pending: no balance yet, nothing can be sent.
     QCOMPARE(get("/sms/count.php?email=eva@example.org"), QByteArray("-1"));
     const QJsonArray pending =
-        QJsonDocument::fromJson(m_provider.request("GET", "/admin/applications").body).array();
+        QJsonDocument::fromJson(m_provider.adminRequest("GET", "/admin/applications").body).array();
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending[0][QStringLiteral("name")].toString(), QStringLiteral("M\u00fcller"));
     QCOMPARE(pending[0][QStringLiteral("strasse")].toString(), QStringLiteral("Hauptstra\u00dfe 1"));

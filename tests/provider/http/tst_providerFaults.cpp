@@ -196,8 +196,8 @@ void tst_providerFaults::badInput_data() {
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13\x10\r\n\r\n", 8) << 400;
     QTest::newRow("unknown path") << QByteArray("GET /etc/passwd HTTP/1.1\r\nConnection: close\r\n\r\n")
                                   << 404;
-    QTest::newRow("admin is not an endpoint")
-        << QByteArray("GET /admin/nothing HTTP/1.1\r\nConnection: close\r\n\r\n") << 404;
+    QTest::newRow("admin without its token")
+        << QByteArray("GET /admin/nothing HTTP/1.1\r\nConnection: close\r\n\r\n") << 403;
 }
 
 void tst_providerFaults::badInput() {

@@ -5,6 +5,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "net/HttpClient.h"
+#include "platform/base/ProgramFolder.h"
 #include "ui/info/UpdateCheck.h"
 #include "ui/info/frmNoInternet.h"
 #include "ui/web/WebBrowser.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +59,8 @@ private slots:
     void settingsButtonKeepsWindowOpen();
     void startUpdater();
     void missingUpdaterIsReported();
+    void folderTheUserMayNotWrite_data();
+    void folderTheUserMayNotWrite();
 
 private:
     ProviderProcess m_provider;
@@ -258,6 +263,37 @@ void TestUpdateCheck::missingUpdaterIsReported() {
     QCOMPARE(message.icon, Prompter::Icon::Critical);
     QCOMPARE(message.title, QStringLiteral("Velmora"));
     QVERIFY(message.text.contains(QDir::toNativeSeparators(UpdateCheck::updaterPath())));
+}
+
+void TestUpdateCheck::folderTheUserMayNotWrite_data() {
+    QTest::addColumn<bool>("package");
+    QTest::newRow("installed by the package manager (another owner)") << true;
+    QTest::newRow("own folder, read-only") << false;
+}
+
+// Before any download: the notice and its click name the way updates come instead.
+void TestUpdateCheck::folderTheUserMayNotWrite() {
+    QFETCH(bool, package);
+    if (::geteuid() == 0)
+        QSKIP("root may write every folder; tst_updater_folder covers these folders as nobody");
+    QTemporaryDir own;
+    const QString folder = package ? QStringLiteral("/usr/bin") : own.path();
+    if (!package)
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    tools::setProgramDirForTests(folder);
+    ScriptedPrompter prompter;
+    const bool started = UpdateCheck::startUpdater(nullptr);
+    const QString notice = UpdateCheck::noticeText();
+    tools::setProgramDirForTests(m_programDir.path());
+    QFile::setPermissions(own.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QVERIFY(!started);
+    QCOMPARE(prompter.messages().size(), 1);
+    const QString expected =
+        package ? ProgramFolder::packageManagerText() : ProgramFolder::readOnlyText(folder);
+    QCOMPARE(prompter.messages().first().text, expected);
+    QCOMPARE(notice.contains(QStringLiteral("Paketverwaltung")), package);
 }
 
 int main(int argc, char* argv[]) {

@@ -42,6 +42,33 @@ private slots:
         DataProtection::resetForTests();
     }
 
+    // A key file from the time before the keyring: its key moves into the keyring, and once the
+    // keyring has read it back the file goes, since it alone would decrypt the stored password.
+    void keyFileGoesOnceKeyringHoldsTheKey() {
+        KeyFileKeyStore file;
+        const QByteArray earlierKey(32, '\x5a');
+        QVERIFY(file.writeKey(earlierKey));
+        DataProtection::setKeyStoreForTests(std::make_unique<KeyFileKeyStore>());
+        {
+            cOptionen o;
+            o.setKennwort("aus-der-Dateizeit");
+            o.save();
+        }
+        QCOMPARE(DataProtection::backend(), DataProtection::Backend::KeyFile);
+        const QString stored = ToolRegistry::getValue(kKey, "Password");
+
+        DataProtection::resetForTests();
+        const cOptionen back;
+        QCOMPARE(DataProtection::backend(), DataProtection::Backend::Keyring);
+        QCOMPARE(back.kennwort(), QString("aus-der-Dateizeit"));
+        QVERIFY(!QFile::exists(file.filePath()));
+        QByteArray inKeyring;
+        QCOMPARE(KeyringKeyStore().readKey(&inKeyring), SecretKeyStore::ReadResult::Ok);
+        QCOMPARE(inKeyring, earlierKey);
+        QCOMPARE(ToolRegistry::getValue(kKey, "Password"), stored);
+        DataProtection::resetForTests();
+    }
+
     void secretsGoThroughTheKeyring() {
         {
             cOptionen o;
@@ -82,8 +109,18 @@ private slots:
         QCOMPARE(DataProtection::backend(), DataProtection::Backend::Unavailable);
         QVERIFY(!DataProtection::problem().isEmpty());
         const QString stored = ToolRegistry::getValue(kKey, "Password");
+        QStringList told;
+        DataProtection::setProblemReporter([&](const QString& text) { told.append(text); });
         o.setKennwort("neu-aber-nicht-speicherbar");
         o.save();
+        o.setKennwort("noch-einmal");
+        o.save();
+        DataProtection::setProblemReporter({});
+        // Once per program run, not per save.
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QStringLiteral("nicht gespeichert")) &&
+                     told[0].contains(QStringLiteral("Schlüsselbund ist gesperrt")),
+                 qPrintable(told[0]));
         QCOMPARE(ToolRegistry::getValue(kKey, "Password"), stored);
         QVERIFY(!storeFile().contains("neu-aber-nicht-speicherbar"));
         QVERIFY(!QFile::exists(KeyFileKeyStore().filePath()));

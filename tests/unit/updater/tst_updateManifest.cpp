@@ -85,7 +85,8 @@ private slots:
         QTest::addColumn<int>("keys"); // 0: trusts nothing
         const QString a = QString::fromLatin1(newKey().pub.toBase64());
         const QString b = QString::fromLatin1(newKey().pub.toBase64());
-        QTest::newRow("empty: the built-in key") << "" << 1;
+        // The default build ships no release key.
+        QTest::newRow("empty: the built-in keys") << "" << int(TrustAnchor::builtInKeys().size());
         QTest::newRow("one key") << a << 1;
         QTest::newRow("two keys") << a + ", " + b << 2;
         QTest::newRow("a malformed key") << a + " bm90IGEga2V5" << 0;
