@@ -46,7 +46,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("de.velmora.Velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
     program.setUp(app);
 
     // Two clients would share one settings file and one send path.
