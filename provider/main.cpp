@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QTranslator>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -24,14 +28,24 @@ int main(int argc, char* argv[]) {
     // Whatever the stand-in writes (database, its journal, mails, keys) is for its own user alone.
     ::umask(077);
     QCoreApplication app(argc, argv);
+    // Qt's own words in the help ("Aufruf:", "Optionen:") in German, as in the client.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n"));
+
     ProviderCommandLine commandLine;
     if (!commandLine.parse(app.arguments())) {
-        complain(commandLine.error());
-        std::fprintf(stderr, "%s", ProviderCommandLine::usage().toUtf8().constData());
+        complain(commandLine.error() + QStringLiteral(" (Hilfe: velmora-provider --help)"));
         return 2;
     }
     if (commandLine.helpRequested()) {
-        std::fprintf(stdout, "%s", ProviderCommandLine::usage().toUtf8().constData());
+        std::fprintf(stdout, "%s", commandLine.usage().toUtf8().constData());
+        return 0;
+    }
+    if (commandLine.versionRequested()) {
+        say(QStringLiteral("velmora-provider " VELMORA_VERSION_TEXT));
         return 0;
     }
     const ProviderConfig& config = commandLine.config();

@@ -4,11 +4,19 @@
 #include "VelmoraResources.h"
 #include "core/Branding.h"
 #include "core/tools.h"
+#include "platform/base/ProgramStart.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    ProgramStart program(QStringLiteral("VelmoraUpdater"),
+                         QStringLiteral("Installiert eine neue Version von Velmora. Der Client startet es, "
+                                        "wenn ein Update bereitsteht."),
+                         ProgramStart::Display::Needed);
+    if (const int status = program.preflight(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
+    program.setUp(app);
     initVelmoraResources();
     Branding::fixProductName();
 

@@ -1,20 +1,77 @@
 #include "VelmoraResources.h"
+#include "platform/base/LogCategories.h"
+#include "platform/base/ProgramStart.h"
+#include "platform/base/SingleInstance.h"
 #include "platform/gui/TerminationSignal.h"
 #include "ui/main/AppStart.h"
 #include "ui/web/WebBrowser.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+// The window a second start brings forward: the main window, else the wizard or whatever
+// the client shows.
+void comeForward(const AppStart& start) {
+    QWidget* window = start.mainWindow();
+    if (window && (window->isMinimized() || !window->isVisible())) {
+        start.mainWindow()->SysTrayMouseEventHandler(); // the tray's restore
+    } else if (!window || !window->isVisible()) {
+        window = QApplication::activeWindow();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!window && w->isVisible() && w != start.splash())
+                window = w;
+        }
+    }
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
 
 int main(int argc, char* argv[]) {
-    // The web engine learns the provider's link schemes only before the application exists.
+    // The web engine learns the provider's link schemes only before any application object exists.
     WebBrowser::registerSchemes();
+    ProgramStart program(QStringLiteral("velmora"),
+                         QStringLiteral("Velmora versendet SMS über das Prepaid-Gateway Ihres Anbieters."),
+                         ProgramStart::Display::Needed);
+    if (const int status = program.preflight(argc, argv); status >= 0)
+        return status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
+    program.setUp(app);
+
+    // Two clients would share one settings file and one send path.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::HandedOver:
+        return 0;
+    case SingleInstance::Claim::NoAnswer:
+        std::fprintf(stderr, "velmora: Velmora läuft bereits, antwortet aber nicht.\n");
+        return 1;
+    case SingleInstance::Claim::Failed:
+        // Better a second client than none; the user is told nothing they could act on.
+        qCWarning(lcInstance).noquote() << instance.errorString();
+        break;
+    }
+
     initVelmoraResources();
     // A session that ends closes the windows in order, so the session is saved.
     TerminationSignal termination;
 
     AppStart start;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &start,
+                     [&start] { comeForward(start); });
     start.run();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include "core/Branding.h"
 #include "platform/gui/Prompter.h"
+#include "platform/gui/SvgPicture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,11 +29,8 @@ QWidget* panel(QWidget* parent, const char* name) {
 }
 
 QPixmap headerPicture() {
-    QPixmap pixmap(48, 48);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QSvgRenderer(QStringLiteral(":/updater/header.svg")).render(&painter);
-    return pixmap;
+    return SvgPicture::pixmap(QStringLiteral(":/updater/header.svg"), QSize(48, 48),
+                              SvgPicture::Fit::Stretch);
 }
 
 } // namespace

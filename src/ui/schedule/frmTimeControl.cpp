@@ -1,6 +1,7 @@
 #include "ui/schedule/frmTimeControl.h"
 
 #include "platform/gui/Prompter.h"
+#include "platform/gui/SvgPicture.h"
 #include "schedule/CronRuleBuilder.h"
 #include "schedule/ScheduleDialogRules.h"
 #include "ui/settings/frmOptionen.h"
@@ -126,7 +127,8 @@ void frmTimeControl::buildHeader() {
         "lblDescription", 12, 32, 340, 28);
     lblDescription->setWordWrap(true);
     m_picture = placed(new QLabel(m_header), "picHeader", kWidth - 58, 7, 48, 48);
-    m_picture->setPixmap(QPixmap(QStringLiteral(":/settings/schedule.svg")).scaled(48, 48));
+    m_picture->setPixmap(SvgPicture::pixmap(QStringLiteral(":/settings/schedule.svg"), QSize(48, 48),
+                                            SvgPicture::Fit::Stretch));
 }
 
 void frmTimeControl::buildDateFrame() {

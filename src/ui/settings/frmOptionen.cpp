@@ -8,6 +8,7 @@
 #include "gateway/SmsCost.h"
 #include "gateway/mUrlEncode.h"
 #include "platform/gui/Prompter.h"
+#include "platform/gui/SvgPicture.h"
 #include "ui/account/PasswordPrompt.h"
 #include "ui/main/frmMain.h"
 #include "ui/settings/SettingsWebPage.h"
@@ -102,8 +103,7 @@ QLineEdit* field(QWidget* parent, const char* name, int x, int y, int w) {
 }
 
 QPixmap picture(const QString& name, int size) {
-    return QPixmap(QStringLiteral(":/settings/") + name)
-        .scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return SvgPicture::pixmap(QStringLiteral(":/settings/") + name, QSize(size, size));
 }
 
 } // namespace
@@ -219,7 +219,8 @@ void frmOptionen::buildWindow() {
     auto* side = named(new QLabel(this), "picSide");
     side->setGeometry(0, kHeaderHeight + kStripHeight, kSideWidth, kHeight - kHeaderHeight - kStripHeight);
     side->setScaledContents(true);
-    side->setPixmap(QPixmap(QStringLiteral(":/settings/side.svg")));
+    side->setPixmap(
+        SvgPicture::pixmap(QStringLiteral(":/settings/side.svg"), side->size(), SvgPicture::Fit::Stretch));
 
     m_pageArea = named(new QWidget(this), "pageArea");
     m_pageArea->setGeometry(kSideWidth, kHeaderHeight + kStripHeight, kWidth - kSideWidth,
@@ -256,7 +257,7 @@ void frmOptionen::buildAccountPage() {
     txtKennwort->setEchoMode(QLineEdit::Password);
     auto* pic = named(new QLabel(boxKontodaten), "picKennwort");
     pic->setGeometry(20, 124, 32, 32);
-    pic->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    pic->setPixmap(SvgPicture::pixmap(QStringLiteral(":/main/information.svg"), QSize(32, 32)));
     textLabel(QStringLiteral("Wenn Sie Ihr Kennwort nicht speichern möchten, müssen Sie es bei jedem "
                              "Sendevorgang eingeben."),
               boxKontodaten, 62, 124, 400);
@@ -280,7 +281,7 @@ void frmOptionen::buildSendOptionsPage() {
     warnboxAbs->setGeometry(270, 70, 310, 34);
     auto* warnIcon = new QLabel(warnboxAbs);
     warnIcon->setGeometry(0, 1, 32, 32);
-    warnIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    warnIcon->setPixmap(SvgPicture::pixmap(QStringLiteral(":/main/warning.svg"), QSize(24, 24)));
     lblwarnAbs = named(new QLabel(warnboxAbs), "lblwarnAbs");
     lblwarnAbs->setGeometry(30, 0, 280, 34);
     lblwarnAbs->setWordWrap(true);

@@ -1,0 +1,112 @@
+#include "platform/base/SingleInstance.h"
+
+#include "platform/base/LogCategories.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+const QByteArray kRaise = "raise\n";
+const QByteArray kDone = "ok\n";
+constexpr int kAnswerMs = 5000;
+
+QString runtimeDir() {
+    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!dir.isEmpty() && QFileInfo(dir).isDir())
+        return dir;
+    return QDir::tempPath();
+}
+} // namespace
+
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), m_socketPath(socketPathFor(key)) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_server)
+        m_server->close(); // removes the socket file
+}
+
+QString SingleInstance::socketPathFor(const QString& key) {
+    const QByteArray hash =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(runtimeDir()).filePath(QStringLiteral("velmora-%1.sock").arg(QString::fromLatin1(hash)));
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    // Serialises "knock, else listen" between two starts in the same instant.
+    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(kAnswerMs)) {
+        m_error = QStringLiteral("Die Sperrdatei %1 ist belegt.").arg(lock.fileName());
+        return Claim::Failed;
+    }
+    switch (knock()) {
+    case Knock::Answered:
+        qCDebug(lcInstance) << "laufendes Programm nach vorn geholt";
+        return Claim::HandedOver;
+    case Knock::NoAnswer:
+        m_error = QStringLiteral("Das laufende Programm antwortet nicht.");
+        return Claim::NoAnswer;
+    case Knock::NobodyThere:
+        break;
+    }
+    return listen() ? Claim::First : Claim::Failed;
+}
+
+SingleInstance::Knock SingleInstance::knock() const {
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(kAnswerMs))
+        return Knock::NobodyThere;
+    socket.write(kRaise);
+    if (!socket.waitForBytesWritten(kAnswerMs))
+        return Knock::NoAnswer;
+    while (socket.bytesAvailable() < kDone.size()) {
+        if (!socket.waitForReadyRead(kAnswerMs))
+            return Knock::NoAnswer;
+    }
+    return socket.read(kDone.size()) == kDone ? Knock::Answered : Knock::NoAnswer;
+}
+
+bool SingleInstance::listen() {
+    // Nobody answered, so a socket file left there belongs to a program that died.
+    QLocalServer::removeServer(m_socketPath);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        m_error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    qCDebug(lcInstance).noquote() << "wartet auf weitere Starts an" << m_socketPath;
+    return true;
+}
+
+void SingleInstance::onNewConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kRaise.size())
+                    socket->disconnectFromServer();
+                return;
+            }
+            const QByteArray line = socket->readLine(64);
+            if (line != kRaise) {
+                socket->disconnectFromServer();
+                return;
+            }
+            qCDebug(lcInstance) << "ein weiterer Start: Fenster nach vorn";
+            emit activationRequested();
+            socket->write(kDone);
+            socket->flush();
+        });
+    }
+}

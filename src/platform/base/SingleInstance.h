@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// One running client per user and settings folder. The first start listens on a local socket
+// in the user's runtime folder; a later start knocks there, the first one is asked to come to
+// the front, and the later one ends. A lock file makes two simultaneous starts take turns.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        First,      // this process is the one; activationRequested() arrives on later starts
+        HandedOver, // a running one answered and comes to the front
+        NoAnswer,   // a running one took the knock but did not answer
+        Failed      // neither listening nor knocking worked (see errorString())
+    };
+
+    // key: what the instances share, e.g. the settings folder.
+    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    Claim claim();
+    QString socketPath() const { return m_socketPath; }
+    QString errorString() const { return m_error; }
+
+    // The socket for a key, in $XDG_RUNTIME_DIR (else the temporary folder).
+    static QString socketPathFor(const QString& key);
+
+signals:
+    void activationRequested();
+
+private:
+    enum class Knock { NobodyThere, Answered, NoAnswer };
+    Knock knock() const;
+    bool listen();
+    void onNewConnection();
+
+    QString m_socketPath;
+    QString m_error;
+    QLocalServer* m_server = nullptr;
+};

@@ -1,0 +1,152 @@
+#include "common/ProviderProcess.h"
+#include "core/ToolRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// Two real client processes of one user: the second start hands over to the running one,
+// which comes to the front, and ends without opening a window. A client that died leaves a
+// socket file behind that must not keep the next start from opening.
+class tst_singleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void secondStartHandsOver();
+    void socketOfDeadClientIsTakenOver();
+
+private:
+    std::unique_ptr<QProcess> startClient(bool debug);
+    static int windowsTitled(const QString& title);
+    static QString windowClass(const QString& title);
+
+    ProviderProcess m_provider;
+    QTemporaryDir m_dir;
+    QString m_program;
+    const QString m_product = QStringLiteral("Velmora Einzelstart");
+};
+
+int tst_singleInstance::windowsTitled(const QString& title) {
+    QProcess x;
+    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!x.waitForFinished(5000))
+        return -1;
+    return QString::fromLocal8Bit(x.readAllStandardOutput())
+        .count(QLatin1Char('"') + title + QLatin1Char('"'));
+}
+
+QString tst_singleInstance::windowClass(const QString& title) {
+    QProcess x;
+    x.start(QStringLiteral("xprop"), {QStringLiteral("-name"), title, QStringLiteral("WM_CLASS")});
+    if (!x.waitForFinished(5000))
+        return QString();
+    return QString::fromLocal8Bit(x.readAllStandardOutput()).trimmed();
+}
+
+void tst_singleInstance::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server");
+    QVERIFY(m_provider.start());
+    m_provider.setInfoNumber(0);
+    m_program = m_dir.filePath(QStringLiteral("velmora"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/velmora"), m_program));
+    QFile::setPermissions(m_program, QFile::permissions(m_program) | QFileDevice::ExeOwner);
+    QVERIFY(m_provider.writeOemInf(m_dir.path()));
+    QFile oem(m_dir.filePath(QStringLiteral("oem.inf")));
+    QVERIFY(oem.open(QIODevice::Append));
+    oem.write("\r\n[Strings]\r\nProductName=" + m_product.toUtf8() + "\r\n");
+    oem.close();
+
+    const QString iniPath = m_dir.filePath(QStringLiteral("config/Velmora/velmora.ini"));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, iniPath);
+    const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+    QVERIFY(ToolRegistry::setValue(app, QStringLiteral("eMail"), m_provider.demoEmail()));
+    QVERIFY(ToolRegistry::setFlag(app, QStringLiteral("firstStartHasRun"), true));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("runtime"))));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void tst_singleInstance::cleanupTestCase() {
+    m_provider.stop();
+}
+
+std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug) {
+    auto client = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (debug)
+        env.insert(QStringLiteral("VELMORA_DEBUG"), QStringLiteral("1"));
+    else
+        env.remove(QStringLiteral("VELMORA_DEBUG"));
+    client->setProcessEnvironment(env);
+    client->start(m_program, {});
+    return client;
+}
+
+void tst_singleInstance::secondStartHandsOver() {
+    std::unique_ptr<QProcess> first = startClient(true);
+    QVERIFY(first->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+    // The menu entry's StartupWMClass names this class.
+    QCOMPARE(windowClass(m_product), QStringLiteral("WM_CLASS(STRING) = \"velmora\", \"velmora\""));
+
+    std::unique_ptr<QProcess> second = startClient(false);
+    QVERIFY(second->waitForFinished(30000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    // Quiet by default: the second start prints nothing at all.
+    QCOMPARE(QString::fromLocal8Bit(second->readAllStandardError()), QString());
+    QCOMPARE(QString::fromLocal8Bit(second->readAllStandardOutput()), QString());
+
+    // The running client took the knock and brought its window forward; still one window.
+    QString firstLog;
+    QTRY_VERIFY_WITH_TIMEOUT((firstLog += QString::fromLocal8Bit(first->readAllStandardError()))
+                                 .contains(QStringLiteral("Fenster nach vorn")),
+                             15000);
+    QCOMPARE(windowsTitled(m_product), 1);
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(!m_provider.demoPassword().isEmpty());
+    QVERIFY2(!firstLog.contains(m_provider.demoPassword()), qPrintable(firstLog));
+
+    first->terminate();
+    QVERIFY(first->waitForFinished(15000));
+    QCOMPARE(first->exitCode(), 0);
+    firstLog += QString::fromLocal8Bit(first->readAllStandardError());
+    QVERIFY2(!firstLog.contains(m_provider.demoPassword()), qPrintable(firstLog));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 10000);
+}
+
+void tst_singleInstance::socketOfDeadClientIsTakenOver() {
+    std::unique_ptr<QProcess> first = startClient(false);
+    QVERIFY(first->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+    const QStringList sockets = QDir(m_dir.filePath(QStringLiteral("runtime")))
+                                    .entryList({QStringLiteral("velmora-*.sock")}, QDir::System);
+    QCOMPARE(sockets.size(), 1);
+    first->kill();
+    QVERIFY(first->waitForFinished(15000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 10000);
+    QVERIFY(QFileInfo::exists(m_dir.filePath(QStringLiteral("runtime/")) + sockets.first()));
+
+    std::unique_ptr<QProcess> next = startClient(false);
+    QVERIFY(next->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+    QCOMPARE(next->state(), QProcess::Running);
+    next->terminate();
+    QVERIFY(next->waitForFinished(15000));
+    QCOMPARE(next->exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_singleInstance)
+#include "tst_singleInstance.moc"
