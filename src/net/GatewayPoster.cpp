@@ -1,5 +1,7 @@
 #include "net/GatewayPoster.h"
 
+#include "platform/base/LogCategories.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -134,6 +136,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     m_socketKey = connectionKey(url);
     m_socketClosed = false;
     ++m_connectionsOpened;
+    qCDebug(lcNet) << "new connection to" << LogCategories::address(url) << "proxy" << m_proxy.type();
     connect(socket, &QTcpSocket::readyRead, this, &GatewayPoster::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, &GatewayPoster::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &GatewayPoster::onSocketError);
@@ -172,6 +175,7 @@ void GatewayPoster::writeRequest() {
         return;
     m_written = true;
     m_phase = Phase::Head;
+    qCDebug(lcNet) << "POST" << LogCategories::address(m_url) << m_request.size() << "bytes";
     m_socket->write(m_request);
     m_request.clear();
 }
@@ -374,6 +378,8 @@ void GatewayPoster::fail(const QString& error) {
 void GatewayPoster::finish() {
     m_timer.stop();
     m_reporting = true;
+    qCDebug(lcNet) << "ended: status" << m_result.status << "reply bytes" << m_result.body.size()
+                   << (m_result.error.isEmpty() ? QString() : m_result.error);
     m_phase = Phase::Idle;
     m_buffer.clear();
     m_request.clear();

@@ -2,6 +2,7 @@
 
 #include "core/QuitGate.h"
 #include "net/HttpClient.h"
+#include "platform/base/LogCategories.h"
 
 #include <QNetworkProxyFactory>
 
@@ -65,11 +66,15 @@ quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QB
         return 0;
     const quint64 id = m_nextId++;
     m_queue.append({id, url, body, headerLines, kind});
+    qCDebug(lcSend) << "request" << id << (kind == Kind::Bulk ? "bulk" : "single") << "queued;"
+                    << m_queue.size() << "waiting";
     pump();
     return id;
 }
 
 void SendEngine::cancelQueued() {
+    if (!m_queue.isEmpty())
+        qCDebug(lcSend) << m_queue.size() << "queued requests dropped";
     m_queue.clear();
 }
 
