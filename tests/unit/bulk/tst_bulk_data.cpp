@@ -2,12 +2,15 @@
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/WebGroup.h"
+#include "gateway/SmsCost.h"
+#include "gateway/SmsSizing.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -42,6 +45,7 @@ private slots:
     void saveFailureKeepsOldFile_data();
     void saveFailureKeepsOldFile();
     void saveIntoMissingFolder();
+    void hugeFieldEstimate();
     void editing();
     void model();
     void personalise_data();
@@ -166,6 +170,36 @@ void TestBulkData::saveIntoMissingFolder() {
     QCOMPARE(MsmsFile::withExtension("liste"), QStringLiteral("liste.msms"));
     QCOMPARE(MsmsFile::withExtension("liste.msms"), QStringLiteral("liste.msms"));
     QCOMPARE(MsmsFile::withExtension("liste.MSMS"), QStringLiteral("liste.MSMS.msms"));
+}
+
+// A name of nine million characters under 250 placeholders passed 32 bits, turned the bulk
+// counters negative and let the credit check pass.
+void TestBulkData::hugeFieldEstimate() {
+    const int nameSize = 9000000;
+    const QString path = m_dir.filePath(QStringLiteral("huge.msms"));
+    QVERIFY(writeAll(path, QByteArray(nameSize, 'x') + ";00491701234567;;;\r\nBen;00491707654321;;;\r\n"));
+    MultiSmsList list;
+    QVERIFY(MsmsFile::load(path, list));
+    list.recalcMaxSizes();
+    QCOMPARE(list.getMaxNameSize(), nameSize);
+
+    QString text;
+    for (int i = 0; i < 250; ++i)
+        text += QStringLiteral("%name%");
+    QCOMPARE(text.size(), SmsSizing::kMaxInputLength);
+    const SmsSizing::Counters c = SmsSizing::recalcSmsSize(
+        text, false, {list.getMaxNameSize(), list.getMaxFrei1Size(), list.getMaxFrei2Size(), list.count()});
+    QCOMPARE(c.expandedSize, qint64(250) * nameSize);
+    QCOMPARE(c.smsPerMessage, qint64(250) * nameSize / 160);
+    QCOMPARE(c.bulkSmsTotal, 2 * c.smsPerMessage);
+    QVERIFY(SmsCost::balanceTooLow(1000000, c.bulkSmsTotal));
+
+    // Where even 64 bits cannot hold the total, it stays at the largest count.
+    const int most32 = std::numeric_limits<int>::max();
+    const SmsSizing::Counters most = SmsSizing::recalcSmsSize(
+        QStringLiteral("%name%%frei1%%frei2%").repeated(250), false, {most32, most32, most32, most32});
+    QVERIFY(most.smsPerMessage > 0);
+    QCOMPARE(most.bulkSmsTotal, std::numeric_limits<qint64>::max());
 }
 
 void TestBulkData::editing() {
