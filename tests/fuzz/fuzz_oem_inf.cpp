@@ -20,8 +20,8 @@ bool fromFile(const QString& value, const QByteArray& bytes) {
 }
 
 void checkValue(const QString& value, const QString& fallback, const QByteArray& bytes) {
-    FUZZ_CHECK(!value.isEmpty() || fallback.isEmpty(), value);
-    if (value == fallback)
+    // Empty despite a default is the reader's rule for quoted blanks and a value cut at a NUL.
+    if (value == fallback || value.isEmpty())
         return;
     FUZZ_CHECK(!value.contains(QChar(0)) && !value.back().isSpace() && value.size() <= 65534, value);
     FUZZ_CHECK(fromFile(value, bytes), value);
@@ -37,7 +37,10 @@ void checkColour(const QString& text) {
                text);
     FUZZ_CHECK(OleColor::parse(QString::number(qint32(c.raw))).raw == c.raw, text);
     FUZZ_CHECK(OleColor::parse(QStringLiteral("&H") + QString::number(c.raw, 16)).raw == c.raw, text);
-    FUZZ_CHECK(c.isSystem ? c.systemIndex <= 0xFF : (c.raw >> 24) == 0, text);
+    FUZZ_CHECK(c.isSystem == bool(c.raw & 0x80000000u) && c.systemIndex <= 0xFF, text);
+    if (!c.isSystem)
+        FUZZ_CHECK(c.r == (c.raw & 0xFF) && c.g == ((c.raw >> 8) & 0xFF) && c.b == ((c.raw >> 16) & 0xFF),
+                   text);
 }
 
 } // namespace
