@@ -153,34 +153,11 @@ bool HttpConnection::takeHead() {
     m_request.peerPort = m_socket->peerPort();
     m_request.raw = m_head;
 
-    const QList<QByteArray> lines = m_head.split('\n');
-    const QList<QByteArray> first = lines.first().trimmed().split(' ');
-    if (first.size() != 3 || !isToken(first[0]) || !first[1].startsWith('/') ||
-        (first[2] != "HTTP/1.1" && first[2] != "HTTP/1.0")) {
-        refuse(400, QStringLiteral("Fehler: Die Anfragezeile ist ungültig."));
-        return false;
-    }
-    m_request.method = first[0];
-    m_request.target = first[1];
-    m_request.version = first[2];
-    for (int i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const int colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.left(colon))) {
-            refuse(400, QStringLiteral("Fehler: Eine Kopfzeile der Anfrage ist ungültig."));
-            return false;
-        }
-        m_request.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
-    }
-    if (!m_request.header("transfer-encoding").isEmpty()) {
-        refuse(501, QStringLiteral("Fehler: Transfer-Encoding wird nicht unterstützt."));
-        return false;
-    }
     qint64 length = 0;
-    if (!contentLength(m_request, &length)) {
-        refuse(400, QStringLiteral("Fehler: Die Längenangabe der Anfrage ist ungültig."));
+    int status = 0;
+    QString reason;
+    if (!parseHead(m_head, &m_request, &length, &status, &reason)) {
+        refuse(status, reason);
         return false;
     }
     if (length > m_limits.maxBodyBytes) {
@@ -196,6 +173,46 @@ bool HttpConnection::takeHead() {
     m_state = State::Body;
     if (length > 0 && m_request.header("expect").toLower() == "100-continue")
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    return true;
+}
+
+bool HttpConnection::parseHead(const QByteArray& head, HttpRequest* request, qint64* bodyLength, int* status,
+                               QString* reason) {
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> first = lines.first().trimmed().split(' ');
+    if (first.size() != 3 || !isToken(first[0]) || !first[1].startsWith('/') ||
+        (first[2] != "HTTP/1.1" && first[2] != "HTTP/1.0")) {
+        *status = 400;
+        *reason = QStringLiteral("Fehler: Die Anfragezeile ist ungültig.");
+        return false;
+    }
+    request->method = first[0];
+    request->target = first[1];
+    request->version = first[2];
+    for (int i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const int colon = line.indexOf(':');
+        if (colon <= 0 || !isToken(line.left(colon))) {
+            *status = 400;
+            *reason = QStringLiteral("Fehler: Eine Kopfzeile der Anfrage ist ungültig.");
+            return false;
+        }
+        request->headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
+    }
+    if (!request->header("transfer-encoding").isEmpty()) {
+        *status = 501;
+        *reason = QStringLiteral("Fehler: Transfer-Encoding wird nicht unterstützt.");
+        return false;
+    }
+    qint64 length = 0;
+    if (!contentLength(*request, &length)) {
+        *status = 400;
+        *reason = QStringLiteral("Fehler: Die Längenangabe der Anfrage ist ungültig.");
+        return false;
+    }
+    *bodyLength = length;
     return true;
 }
 

@@ -19,6 +19,11 @@ public:
     HttpConnection(QTcpSocket* socket, HttpService* service, const HttpLimits& limits,
                    QObject* parent = nullptr);
 
+    // Reads one head (request line and header lines, without the blank line) into request and
+    // the announced body length; false with the status and reason of the refusal otherwise.
+    static bool parseHead(const QByteArray& head, HttpRequest* request, qint64* bodyLength, int* status,
+                          QString* reason);
+
 private:
     enum class State { Head, Body, Discard, Busy, Stalled, Closing };
 

@@ -41,8 +41,17 @@ QString recipientWithPlus(const QString& number) {
     return n;
 }
 
-QString escapeValue(const QString& value) {
+QString writtenValue(const QString& value) {
     QString v = value;
+    v.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r';
+    });
+    return v;
+}
+
+QString escapeValue(const QString& value) {
+    QString v = writtenValue(value);
     v.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     v.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     v.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -79,8 +88,10 @@ QByteArray toBytes(const QString& document) {
 }
 
 QString groupDigest(const DropGroupAccount& a, const DropMessage& m) {
-    return CMD5().digestHex(a.group + a.user + recipientWithPlus(m.recipientNumber) + m.sender +
-                            textWithE(m.text) + m.productName + m.version + a.secretKey);
+    // The key never enters the file, so the server's copy of it is taken as it is.
+    const QString written = writtenValue(a.group + a.user + recipientWithPlus(m.recipientNumber) + m.sender +
+                                         textWithE(m.text) + m.productName + m.version);
+    return CMD5().digestHex(written + a.secretKey);
 }
 
 QString newFileName() {

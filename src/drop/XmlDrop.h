@@ -14,6 +14,9 @@ inline const QString kDeclaration =
 
 // The first "00" of the number becomes "+" (0049... -> +49...).
 QString recipientWithPlus(const QString& number);
+// A value as the file carries it: without the control characters XML 1.0 cannot hold
+// (below U+0020 except tab, LF and CR), which would make the whole file unreadable.
+QString writtenValue(const QString& value);
 // The message text: "&", "<", ">" as entities, then every "€" as "E".
 QString escapeText(const QString& text);
 // Every other value: "&", "<" and ">" as entities, so no value can break the document.
@@ -26,7 +29,8 @@ QString groupDocument(const DropGroupAccount& account, const DropMessage& messag
 QByteArray toBytes(const QString& document);
 
 // MD5 of group, user, recipient (with "+"), sender, text ("€" as "E", else unescaped),
-// product name, version and secret key, joined without separators.
+// product name, version and secret key, joined without separators; each value but the key
+// as written into the file (see writtenValue), so the server can recompute it from what it reads.
 QString groupDigest(const DropGroupAccount& account, const DropMessage& message);
 
 // A new GUID in upper case without braces, and ".xml".

@@ -1,5 +1,9 @@
 #include "gateway/SmsSizing.h"
 
+#include <QtNumeric>
+
+#include <limits>
+
 namespace {
 
 constexpr char16_t kEuro = 0x20AC;
@@ -59,15 +63,16 @@ int singleSmsCount(int size, bool longSmsApplies) {
     return (size - 1) / partDivisor(longSmsApplies) + 1;
 }
 
-int expandedBulkSize(const QString& tmpl, int maxNameSize, int maxFrei1Size, int maxFrei2Size) {
-    int size = calcSmsSize(tmpl);
-    size += countOccurrences(tmpl, QStringLiteral("%name%")) * (maxNameSize - 6);
-    size += countOccurrences(tmpl, QStringLiteral("%frei1%")) * (maxFrei1Size - 7);
-    size += countOccurrences(tmpl, QStringLiteral("%frei2%")) * (maxFrei2Size - 7);
+qint64 expandedBulkSize(const QString& tmpl, int maxNameSize, int maxFrei1Size, int maxFrei2Size) {
+    // Every factor fits in 32 bits, so no product or sum of three can leave 64.
+    qint64 size = qint64(tmpl.size()) + countDoubleChars(tmpl);
+    size += qint64(countOccurrences(tmpl, QStringLiteral("%name%"))) * (qint64(maxNameSize) - 6);
+    size += qint64(countOccurrences(tmpl, QStringLiteral("%frei1%"))) * (qint64(maxFrei1Size) - 7);
+    size += qint64(countOccurrences(tmpl, QStringLiteral("%frei2%"))) * (qint64(maxFrei2Size) - 7);
     return size;
 }
 
-int smsPerBulkMessage(int expandedSize, bool longSmsApplies) {
+qint64 smsPerBulkMessage(qint64 expandedSize, bool longSmsApplies) {
     // Truncation toward zero: a size of 0 still makes one SMS.
     return (expandedSize - 1) / partDivisor(longSmsApplies) + 1;
 }
@@ -91,7 +96,8 @@ Counters recalcSmsSize(const QString& text, bool longSmsApplies, const BulkFigur
     c.smsCount = singleSmsCount(c.size, longSmsApplies);
     c.expandedSize = expandedBulkSize(text, bulk.maxNameSize, bulk.maxFrei1Size, bulk.maxFrei2Size);
     c.smsPerMessage = smsPerBulkMessage(c.expandedSize, longSmsApplies);
-    c.bulkSmsTotal = qint64(c.smsPerMessage) * bulk.entryCount;
+    if (qMulOverflow(c.smsPerMessage, qint64(bulk.entryCount), &c.bulkSmsTotal))
+        c.bulkSmsTotal = std::numeric_limits<qint64>::max();
     return c;
 }
 

@@ -30,23 +30,24 @@ int partDivisor(bool longSmsApplies);
 int singleSmsCount(int size, bool longSmsApplies);
 
 // Estimated size of the longest personalised bulk message: each placeholder (exact case)
-// counts as the longest value that can replace it.
-int expandedBulkSize(const QString& tmpl, int maxNameSize, int maxFrei1Size, int maxFrei2Size);
+// counts as the longest value that can replace it. 64 bits: a data file's field of millions of
+// characters times hundreds of placeholders passes any 32-bit count.
+qint64 expandedBulkSize(const QString& tmpl, int maxNameSize, int maxFrei1Size, int maxFrei2Size);
 
 // SMS per recipient of a bulk run; no 160 threshold here.
-int smsPerBulkMessage(int expandedSize, bool longSmsApplies);
+qint64 smsPerBulkMessage(qint64 expandedSize, bool longSmsApplies);
 
 // The separate SMS of a message sent without the long-SMS service.
 QStringList cutIntoParts(const QString& text);
 
 // Everything recalcSmsSize shows, from the current text and state.
 struct Counters {
-    int size = 0;            // txtZeichen; also the basis of the 1500 check in both modes
-    bool tooLong = false;    // mark txtSMS, show kTooLongWarning, disable tbSend
-    int smsCount = 0;        // txtAnzahlSMS (single mode)
-    int expandedSize = 0;    // txtZeichenMultiSMS (bulk mode)
-    int smsPerMessage = 0;   // txtAnzahlProNachricht
-    qint64 bulkSmsTotal = 0; // txtAnzahlMultiSMS
+    int size = 0;             // txtZeichen; also the basis of the 1500 check in both modes
+    bool tooLong = false;     // mark txtSMS, show kTooLongWarning, disable tbSend
+    int smsCount = 0;         // txtAnzahlSMS (single mode)
+    qint64 expandedSize = 0;  // txtZeichenMultiSMS (bulk mode)
+    qint64 smsPerMessage = 0; // txtAnzahlProNachricht
+    qint64 bulkSmsTotal = 0;  // txtAnzahlMultiSMS; the largest qint64 where the product would not fit
 };
 struct BulkFigures {
     int maxNameSize = 0;

@@ -2,6 +2,8 @@
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/WebGroup.h"
+#include "gateway/SmsCost.h"
+#include "gateway/SmsSizing.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,6 +65,7 @@ private slots:
     void saveFailureKeepsOldFile();
     void saveIntoMissingFolder();
     void saveWhereNoFileCanBeCreated();
+    void hugeFieldEstimate();
     void editing();
     void model();
     void personalise_data();
@@ -212,6 +216,36 @@ void TestBulkData::saveWhereNoFileCanBeCreated() {
                error.number == EACCES;
     }));
     QVERIFY(chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+}
+
+// A name of nine million characters under 250 placeholders passed 32 bits, turned the bulk
+// counters negative and let the credit check pass.
+void TestBulkData::hugeFieldEstimate() {
+    const int nameSize = 9000000;
+    const QString path = m_dir.filePath(QStringLiteral("huge.msms"));
+    QVERIFY(writeAll(path, QByteArray(nameSize, 'x') + ";00491701234567;;;\r\nBen;00491707654321;;;\r\n"));
+    MultiSmsList list;
+    QVERIFY(MsmsFile::load(path, list));
+    list.recalcMaxSizes();
+    QCOMPARE(list.getMaxNameSize(), nameSize);
+
+    QString text;
+    for (int i = 0; i < 250; ++i)
+        text += QStringLiteral("%name%");
+    QCOMPARE(text.size(), SmsSizing::kMaxInputLength);
+    const SmsSizing::Counters c = SmsSizing::recalcSmsSize(
+        text, false, {list.getMaxNameSize(), list.getMaxFrei1Size(), list.getMaxFrei2Size(), list.count()});
+    QCOMPARE(c.expandedSize, qint64(250) * nameSize);
+    QCOMPARE(c.smsPerMessage, qint64(250) * nameSize / 160);
+    QCOMPARE(c.bulkSmsTotal, 2 * c.smsPerMessage);
+    QVERIFY(SmsCost::balanceTooLow(1000000, c.bulkSmsTotal));
+
+    // Where even 64 bits cannot hold the total, it stays at the largest count.
+    const int most32 = std::numeric_limits<int>::max();
+    const SmsSizing::Counters most = SmsSizing::recalcSmsSize(
+        QStringLiteral("%name%%frei1%%frei2%").repeated(250), false, {most32, most32, most32, most32});
+    QVERIFY(most.smsPerMessage > 0);
+    QCOMPARE(most.bulkSmsTotal, std::numeric_limits<qint64>::max());
 }
 
 void TestBulkData::editing() {

@@ -1,8 +1,10 @@
+#include "drop/CMD5.h"
 #include "drop/DropConfirmation.h"
 #include "drop/XmlDrop.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <csignal>
@@ -38,6 +40,20 @@ DropMessage groupMessage() {
             QStringLiteral("Grüße “Hallo” > 5€ Ж"), QStringLiteral("Velmora"), QStringLiteral("1.0.1")};
 }
 
+// The text of every element under <SMS>, as a reader of the file sees it.
+QMap<QString, QString> readBack(const QByteArray& bytes, QString* error) {
+    QMap<QString, QString> values;
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() != QLatin1String("SMS") &&
+            xml.name() != QLatin1String("application"))
+            values.insert(xml.name().toString(), xml.readElementText());
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return values;
+}
+
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -51,6 +67,8 @@ private slots:
     void documents();
     void recipient_data();
     void recipient();
+    void controlCharacters_data();
+    void controlCharacters();
     void fileNames();
     void writeIntoFolder();
     void writeFailures();
@@ -94,6 +112,49 @@ void TestDropXml::recipient() {
     QFETCH(QString, number);
     QFETCH(QString, written);
     QCOMPARE(XmlDrop::recipientWithPlus(number), written);
+}
+
+void TestDropXml::controlCharacters_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("writtenText");
+    QTest::newRow("substitute in the text") << "Team"
+                                            << "Praxis" << QString("Termin\x1A morgen") << "Termin morgen";
+    QTest::newRow("NUL in the sender") << "Team" << QString::fromLatin1("Pra\0xis", 7) << "Hallo"
+                                       << "Hallo";
+    QTest::newRow("escape in the group, tab and LF stay")
+        << QString("Te\x1B"
+                   "am")
+        << "Praxis" << QString("a\tb\nc\x01\x1F") << QString("a\tb\nc");
+}
+
+// XML 1.0 forbids most control characters; the server refused such a file although the
+// client had reported it forwarded.
+void TestDropXml::controlCharacters() {
+    QFETCH(QString, group);
+    QFETCH(QString, sender);
+    QFETCH(QString, text);
+    QFETCH(QString, writtenText);
+    const DropGroupAccount account{group, QStringLiteral("max"), QStringLiteral("geheim")};
+    DropMessage message = groupMessage();
+    message.sender = sender;
+    message.text = text;
+    QTemporaryDir dir;
+    const auto r = XmlDrop::writeGroupDrop(dir.path(), account, message);
+    QVERIFY2(r.ok, qPrintable(r.error));
+
+    QString error;
+    const auto values = readBack(readAll(r.path), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(values.value("group"), QString(group).remove(QChar(0x1B)));
+    QCOMPARE(values.value("from"), QStringLiteral("Praxis"));
+    QCOMPARE(values.value("text"), writtenText);
+    // The server recomputes the digest from what it read, with its own copy of the key.
+    const QString fromFile = values.value("group") + values.value("user") + values.value("to") +
+                             values.value("from") + values.value("text") + values.value("name") +
+                             values.value("version");
+    QCOMPARE(values.value("hash"), CMD5().digestHex(fromFile + account.secretKey));
 }
 
 void TestDropXml::fileNames() {

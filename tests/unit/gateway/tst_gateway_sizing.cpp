@@ -94,8 +94,8 @@ void TestGatewaySizing::bulkCount() {
     QFETCH(int, perMessage);
     QFETCH(int, total);
     const auto c = SmsSizing::recalcSmsSize(tmpl, longSms, {maxName, maxFrei1, 0, entries});
-    QCOMPARE(c.expandedSize, expanded);
-    QCOMPARE(c.smsPerMessage, perMessage);
+    QCOMPARE(c.expandedSize, qint64(expanded));
+    QCOMPARE(c.smsPerMessage, qint64(perMessage));
     QCOMPARE(c.bulkSmsTotal, qint64(total));
     QCOMPARE(c.size, SmsSizing::calcSmsSize(tmpl));
 }
