@@ -136,6 +136,20 @@ private slots:
 namespace {
 // As root: the same test again as nobody, with a folder of root's holding the client and a small
 // file system; its result is this run's result.
+int runChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& env) {
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(program, arguments);
+    if (!child.waitForStarted() || !child.waitForFinished(110000)) {
+        child.kill();
+        child.waitForFinished();
+        qWarning("the run as nobody did not finish");
+        return 1;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
 int runAsOtherUser(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch;
@@ -167,6 +181,15 @@ int runAsOtherUser(int argc, char* argv[]) {
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("VELMORA_SYSTEM_FOLDER"), system);
+    // Without mount namespaces (a container without the right) the run as nobody goes on and
+    // only the full-disk row is skipped.
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")}) !=
+        0) {
+        QStringList command = {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                               QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                               QCoreApplication::applicationFilePath()};
+        return runChild(QStringLiteral("setpriv"), command + QCoreApplication::arguments().mid(1), env);
+    }
     env.insert(QStringLiteral("VELMORA_SMALL_FS"), small);
     // Room for the installed client and its log, not for a second copy.
     const qint64 size = UpdateKit::builtClient().size() * 3 / 2;
@@ -184,17 +207,7 @@ int runAsOtherUser(int argc, char* argv[]) {
         small,
         QCoreApplication::applicationFilePath()};
     command += QCoreApplication::arguments().mid(1);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QStringLiteral("unshare"), command);
-    if (!child.waitForStarted() || !child.waitForFinished(110000)) {
-        child.kill();
-        child.waitForFinished();
-        qWarning("the run as nobody did not finish");
-        return 1;
-    }
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+    return runChild(QStringLiteral("unshare"), command, env);
 }
 } // namespace
 
