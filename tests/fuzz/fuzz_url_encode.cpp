@@ -16,13 +16,17 @@ bool isAlnum(QChar c) {
 }
 
 // Reads an encoded value back; false when it holds anything but letters, digits, "+" and "%XX".
-bool decode(const QString& encoded, QByteArray* out) {
+// Query values keep these as they are: none of them can end a value or start another field.
+const QString kQueryLiterals = QStringLiteral("@.-_~!$'()*,:/?");
+
+// literals: characters a query value carries as themselves (and then "+" is no blank).
+bool decode(const QString& encoded, QByteArray* out, const QString& literals = QString()) {
     out->clear();
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         const QChar c = encoded.at(i);
-        if (isAlnum(c)) {
+        if (isAlnum(c) || literals.contains(c)) {
             out->append(char(c.unicode()));
-        } else if (c == QLatin1Char('+')) {
+        } else if (c == QLatin1Char('+') && literals.isEmpty()) {
             out->append(' ');
         } else if (c == QLatin1Char('%') && i + 2 < encoded.size()) {
             bool ok = false;
@@ -56,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(plus || !encoded.contains(QLatin1Char('+')), encoded);
 
         const QString endpoint = QStringLiteral("https://sms.example/count.php?email=");
-        FUZZ_CHECK(CreditBalance::queryUrl(endpoint, text) == endpoint + mUrlEncode::urlEncode(text), text);
+        FUZZ_CHECK(CreditBalance::queryUrl(endpoint, text) == endpoint + mUrlEncode::queryValue(text), text);
         const QString half = text.left(text.size() / 2);
         const QString other = text.mid(text.size() / 2);
         for (const QString& page :
@@ -69,8 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(fields.at(1).startsWith(QStringLiteral("passwort=")), page);
             QByteArray user;
             QByteArray password;
-            FUZZ_CHECK(decode(fields.at(0).mid(6), &user) && user == Cp1252::encode(half, '?'), page);
-            FUZZ_CHECK(decode(fields.at(1).mid(9), &password) && password == Cp1252::encode(other, '?'),
+            FUZZ_CHECK(decode(fields.at(0).mid(6), &user, kQueryLiterals) &&
+                           user == Cp1252::encode(half, '?'),
+                       page);
+            FUZZ_CHECK(decode(fields.at(1).mid(9), &password, kQueryLiterals) &&
+                           password == Cp1252::encode(other, '?'),
                        page);
         }
     }

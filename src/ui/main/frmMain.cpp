@@ -550,7 +550,7 @@ void frmMain::applyPictures() {
     imgInformation->setPixmap(MainPictures::pixmap(QStringLiteral("information"), 16, 16));
     imgWarning->setPixmap(MainPictures::pixmap(QStringLiteral("warning"), 16, 16));
     picUpdate->setPixmap(MainPictures::pixmap(QStringLiteral("update"), 16, 16));
-    header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), 403, 70));
+    renderBuiltInHeader();
 }
 
 void frmMain::wireUi() {
@@ -702,8 +702,10 @@ void frmMain::applyBranding() {
     const QString headerPicture = Branding::oemValue(QStringLiteral("Images"), QStringLiteral("Header"));
     if (!headerPicture.isEmpty()) {
         const QPixmap pm(tools::programDir() + QLatin1Char('/') + headerPicture);
-        if (!pm.isNull()) // a missing or broken file keeps the built-in picture
+        if (!pm.isNull()) { // a missing or broken file keeps the built-in picture
             header->setPixmap(pm);
+            m_oemHeader = true;
+        }
     }
 
     const auto colour = [](const QString& key, const char* fallback) {
@@ -1510,6 +1512,14 @@ void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown, the controls have their final look; the size follows what they need.
     fitHeight();
+    renderBuiltInHeader();
+}
+
+// Drawn at the strip's real width (the window may be wider than designed), so the scaled
+// picture stays sharp at any screen density.
+void frmMain::renderBuiltInHeader() {
+    if (!m_oemHeader)
+        header->setPixmap(MainPictures::pixmap(QStringLiteral("header"), qMax(403, header->width()), 70));
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

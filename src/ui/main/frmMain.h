@@ -206,6 +206,7 @@ private:
     void saveSignatures();
     void onReply(const QStringList& messages, const QString& sentText);
     void onRequestFailed(const QString& text);
+    void renderBuiltInHeader();
     void onTimeout();
     void onCreditsTick();
     void onMouseOver(QWidget* under);
@@ -318,5 +319,6 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
     bool m_closeAfterFetch = false;
+    bool m_oemHeader = false;
     bool m_inTray = false;
 };
