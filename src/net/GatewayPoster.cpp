@@ -176,7 +176,10 @@ void GatewayPoster::writeRequest() {
     m_written = true;
     m_phase = Phase::Head;
     qCDebug(lcNet) << "POST" << LogCategories::address(m_url) << m_request.size() << "bytes";
+    // One write, on the wire now rather than at the next turn of the event loop.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->write(m_request);
+    m_socket->flush();
     m_request.clear();
 }
 
