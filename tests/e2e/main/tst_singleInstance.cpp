@@ -114,7 +114,8 @@ void tst_singleInstance::secondStartHandsOver() {
     QTRY_VERIFY_WITH_TIMEOUT((firstLog += QString::fromLocal8Bit(first->readAllStandardError()))
                                  .contains(QStringLiteral("Fenster nach vorn")),
                              15000);
-    QCOMPARE(windowsTitled(m_product), 1);
+    // Brought forward, the window may be unmapped and mapped again for a moment.
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 15000);
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(!m_provider.demoPassword().isEmpty());
     QVERIFY2(!firstLog.contains(m_provider.demoPassword()), qPrintable(firstLog));
