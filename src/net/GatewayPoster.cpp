@@ -17,6 +17,10 @@ QString tooLargeText(qint64 cap) {
         .arg(cap / 1024);
 }
 
+QString invalidReplyText() {
+    return QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet.");
+}
+
 QByteArray headerValue(const QList<QByteArray>& lines, const QByteArray& name) {
     for (const QByteArray& line : lines) {
         const qsizetype colon = line.indexOf(':');
@@ -231,7 +235,7 @@ bool GatewayPoster::parseHead() {
     bool ok = false;
     const int code = status.value(1).toInt(&ok);
     if (!status.value(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
-        fail(QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet."));
+        fail(invalidReplyText());
         return false;
     }
     if (code < 200)
@@ -249,7 +253,7 @@ bool GatewayPoster::parseHead() {
         bool numeric = false;
         m_contentLeft = length.toLongLong(&numeric);
         if (!numeric || m_contentLeft < 0 || length.startsWith('+')) {
-            fail(QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet."));
+            fail(invalidReplyText());
             return false;
         }
         if (m_contentLeft > m_maxReplyBytes) {
@@ -290,14 +294,14 @@ bool GatewayPoster::parseChunks() {
         const qsizetype eol = m_buffer.indexOf("\r\n");
         if (eol < 0) {
             if (m_buffer.size() > 1024)
-                fail(QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet."));
+                fail(invalidReplyText());
             return false;
         }
         const QByteArray sizeText = m_buffer.left(eol).split(';').value(0).trimmed();
         bool ok = false;
         const qint64 size = sizeText.toLongLong(&ok, 16);
         if (!ok || size < 0 || sizeText.startsWith('+') || sizeText.startsWith('-')) {
-            fail(QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet."));
+            fail(invalidReplyText());
             return false;
         }
         if (m_result.body.size() + size > m_maxReplyBytes) {

@@ -166,7 +166,7 @@ void MultiSmsSide::advance() {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (number.isEmpty()) {
                 m_log->prependMessage(skippedText(entry));
-            } else if (!sendEntry(entry)) {
+            } else if (!sendEntry(entry, number)) {
                 finishRun(); // the local server's folder takes no more messages
                 return;
             }
@@ -178,8 +178,7 @@ void MultiSmsSide::advance() {
     }
 }
 
-bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry) {
-    const QString number = BulkRun::recipientNumber(entry.number);
+bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry, const QString& number) {
     return m_main->sender().sendMessage(m_action, number, BulkRun::personalise(m_template, entry),
                                         entry.name);
 }

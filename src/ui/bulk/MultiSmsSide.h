@@ -45,7 +45,7 @@ private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
     void advance();
-    bool sendEntry(const MultiSmsEntry& entry);
+    bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun();
 
     QPointer<frmMain> m_main;
