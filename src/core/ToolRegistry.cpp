@@ -43,11 +43,28 @@ BatchState& batchState(ToolRegistry::Root root) {
     return root == ToolRegistry::Root::LocalMachine ? machine : user;
 }
 
+// A root kept in memory instead of a file (fuzzing runs a million loads and saves).
+struct MemoryStore {
+    bool active = false;
+    QSettings::SettingsMap values;
+};
+
+MemoryStore& memoryStore(ToolRegistry::Root root) {
+    static MemoryStore user;
+    static MemoryStore machine;
+    return root == ToolRegistry::Root::LocalMachine ? machine : user;
+}
+
 // The store of a root for one operation: the batch's while one is open, else a fresh one
-// whose writes reach the file at once.
+// whose writes reach the file at once; or the root's values in memory.
 class Store {
 public:
     explicit Store(ToolRegistry::Root root) {
+        MemoryStore& memory = memoryStore(root);
+        if (memory.active) {
+            m_memory = &memory.values;
+            return;
+        }
         BatchState& b = batchState(root);
         if (b.depth > 0) {
             m_settings = b.settings.get();
@@ -56,8 +73,59 @@ public:
             m_settings = m_owned.get();
         }
     }
-    QSettings* operator->() const { return m_settings; }
-    QSettings& operator*() const { return *m_settings; }
+
+    QVariant value(const QString& key) const {
+        return m_memory ? m_memory->value(key) : m_settings->value(key);
+    }
+    bool contains(const QString& key) const {
+        return m_memory ? m_memory->contains(key) : m_settings->contains(key);
+    }
+    bool isWritable() const { return m_memory || m_settings->isWritable(); }
+    QString fileName() const { return m_memory ? QString() : m_settings->fileName(); }
+
+    void setValue(const QString& key, const QString& text) {
+        if (m_memory)
+            m_memory->insert(key, text);
+        else
+            m_settings->setValue(key, text);
+    }
+
+    void remove(const QString& key) {
+        if (m_memory)
+            m_memory->remove(key);
+        else
+            m_settings->remove(key);
+    }
+
+    // Value names directly in the group, and whether it holds anything at all.
+    QStringList childKeys(const QString& group) const {
+        if (!m_memory) {
+            m_settings->beginGroup(group);
+            QStringList names = m_settings->childKeys();
+            m_settings->endGroup();
+            return names;
+        }
+        QStringList names;
+        const QString prefix = group + u'/';
+        for (auto it = m_memory->lowerBound(prefix); it != m_memory->cend() && it.key().startsWith(prefix);
+             ++it)
+            if (!it.key().mid(prefix.size()).contains(u'/'))
+                names << it.key().mid(prefix.size());
+        return names;
+    }
+
+    bool hasContent(const QString& group) const {
+        if (m_memory) {
+            const QString prefix = group + u'/';
+            const auto it = m_memory->lowerBound(prefix);
+            return it != m_memory->cend() && it.key().startsWith(prefix);
+        }
+        m_settings->beginGroup(group);
+        const bool any = !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
+        m_settings->endGroup();
+        return any;
+    }
+
     bool commit() const {
         if (!m_owned)
             return true;
@@ -68,6 +136,7 @@ public:
 private:
     std::unique_ptr<QSettings> m_owned;
     QSettings* m_settings = nullptr;
+    QSettings::SettingsMap* m_memory = nullptr;
 };
 
 Store open(ToolRegistry::Root root) {
@@ -86,13 +155,8 @@ QString keyId(ToolRegistry::Root root, const QString& group) {
            group.toCaseFolded();
 }
 
-bool groupExists(QSettings& s, const QString& group) {
-    if (group.isEmpty())
-        return true;
-    s.beginGroup(group);
-    const bool any = !s.childKeys().isEmpty() || !s.childGroups().isEmpty();
-    s.endGroup();
-    return any;
+bool groupExists(const Store& s, const QString& group) {
+    return group.isEmpty() || s.hasContent(group);
 }
 
 // Only blanks count: a text of tabs or line breaks is stored like any other.
@@ -116,8 +180,8 @@ bool ToolRegistry::keyExists(const QString& path, Root root) {
     const QString group = groupOf(path);
     if (createdKeys().contains(keyId(root, group)))
         return true;
-    auto s = open(root);
-    return groupExists(*s, group);
+    const Store s = open(root);
+    return groupExists(s, group);
 }
 
 int ToolRegistry::createKey(const QString& path, Root root) {
@@ -126,8 +190,7 @@ int ToolRegistry::createKey(const QString& path, Root root) {
         return 0;
     if (keyExists(path, root))
         return 2;
-    auto s = open(root);
-    if (!s->isWritable())
+    if (!open(root).isWritable())
         return 0;
     createdKeys().insert(keyId(root, group));
     return 1;
@@ -137,8 +200,7 @@ QString ToolRegistry::getValue(const QString& path, const QString& name, Root ro
     const QString group = groupOf(path);
     if (group.isEmpty() || name.isEmpty())
         return QStringLiteral("");
-    auto s = open(root);
-    const QVariant v = s->value(group + u'/' + name);
+    const QVariant v = open(root).value(group + u'/' + name);
     if (!v.isValid())
         return QStringLiteral("");
     return readText(v);
@@ -152,11 +214,11 @@ bool ToolRegistry::deleteValue(const QString& path, const QString& name, Root ro
     const QString group = groupOf(path);
     if (group.isEmpty() || name.isEmpty())
         return false;
-    auto s = open(root);
+    Store s = open(root);
     const QString key = group + u'/' + name;
-    if (!s->isWritable() || !s->contains(key))
+    if (!s.isWritable() || !s.contains(key))
         return false;
-    s->remove(key);
+    s.remove(key);
     return s.commit();
 }
 
@@ -166,10 +228,10 @@ bool ToolRegistry::setValue(const QString& path, const QString& name, const QStr
     const QString group = groupOf(path);
     if (group.isEmpty() || name.isEmpty())
         return false;
-    auto s = open(root);
-    if (!s->isWritable())
+    Store s = open(root);
+    if (!s.isWritable())
         return false;
-    s->setValue(group + u'/' + name, text);
+    s.setValue(group + u'/' + name, text);
     return s.commit();
 }
 
@@ -181,28 +243,43 @@ QStringList ToolRegistry::valueNames(const QString& path, Root root) {
     const QString group = groupOf(path);
     if (group.isEmpty())
         return {};
-    auto s = open(root);
-    s->beginGroup(group);
-    QStringList names = s->childKeys();
-    s->endGroup();
-    return names;
+    return open(root).childKeys(group);
 }
 
 QString ToolRegistry::settingsFilePath(Root root) {
-    return open(root)->fileName();
+    return open(root).fileName();
 }
 
 void ToolRegistry::setSettingsFileForTests(Root root, const QString& file) {
     fileOverride(root) = file;
 }
 
+void ToolRegistry::useMemoryStoreForTests(Root root, const QString& iniFile) {
+    MemoryStore& memory = memoryStore(root);
+    memory.active = !iniFile.isEmpty();
+    memory.values.clear();
+    if (!memory.active)
+        return;
+    const QSettings file(iniFile, QSettings::IniFormat);
+    for (const QString& key : file.allKeys())
+        memory.values.insert(key, file.value(key));
+}
+
+QSettings::SettingsMap ToolRegistry::memoryStoreValuesForTests(Root root) {
+    return memoryStore(root).values;
+}
+
 ToolRegistry::Batch::Batch(Root root) : m_root(root) {
+    if (memoryStore(root).active)
+        return;
     BatchState& b = batchState(root);
     if (b.depth++ == 0)
         b.settings = makeSettings(root);
 }
 
 ToolRegistry::Batch::~Batch() {
+    if (memoryStore(m_root).active)
+        return;
     BatchState& b = batchState(m_root);
     if (--b.depth == 0) {
         b.settings->sync();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ QString settingsFilePath(Root root = Root::CurrentUser);
 // Tests point a root at a file of their own (the machine-wide one lies under /etc); an
 // empty text restores the normal place.
 void setSettingsFileForTests(Root root, const QString& file);
+// Fuzzing: the root's values live in memory, starting with those the INI file holds (read
+// once); nothing is written to any file. An empty text ends it.
+void useMemoryStoreForTests(Root root, const QString& iniFile);
+QSettings::SettingsMap memoryStoreValuesForTests(Root root);
 
 // While a Batch lives, writes to that root are collected and reach the file together when
 // the outermost Batch ends; a save of many values then costs one file write.

@@ -14,6 +14,8 @@
 #include "platform/base/KeyFileKeyStore.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSettings>
 
 #include <memory>
 
@@ -51,21 +53,40 @@ void setUp() {
     fuzz::ensureApp();
     DataProtection::setKeyStoreForTests(
         std::make_unique<KeyFileKeyStore>(fuzz::workDir() + QStringLiteral("/keys")));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine,
-                                          fuzz::workDir() + QStringLiteral("/machine.ini"));
+    // The machine-wide file is never there: a missing file reads as no values.
+    ToolRegistry::useMemoryStoreForTests(ToolRegistry::Root::LocalMachine,
+                                         fuzz::workDir() + QStringLiteral("/machine.ini"));
+}
+
+// Qt caches a settings file it has read by name, size and time, so every file gets a new name.
+QString freshFile(const QString& stem, const QByteArray& bytes) {
+    static QHash<QString, int> runs;
+    int& run = runs[stem];
+    QFile::remove(fuzz::workDir() + QStringLiteral("/%1-%2.ini").arg(stem).arg(run));
+    return fuzz::writeFile(QStringLiteral("%1-%2.ini").arg(stem).arg(++run), bytes);
+}
+
+// What the options saved into memory read back as from a real INI file: the file's own
+// quoting of commas, quotes and line breaks is where a value could change on its way.
+QStringList reloadedFromFile(const QSettings::SettingsMap& values) {
+    const QString file = freshFile(QStringLiteral("saved"), QByteArray());
+    {
+        QSettings out(file, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            out.setValue(it.key(), it.value());
+    }
+    ToolRegistry::useMemoryStoreForTests(ToolRegistry::Root::CurrentUser, file);
+    return dump(cOptionen());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setUp();
-    // A new name each time: the settings class caches a file it has read by name and time.
-    static int run = 0;
-    const QString name = QStringLiteral("user-%1.ini").arg(++run);
-    QFile::remove(fuzz::workDir() + QStringLiteral("/user-%1.ini").arg(run - 1));
-    const QString file =
-        fuzz::writeFile(name, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, file);
+    // The input is parsed once as the user's INI file; loads and saves then run in memory.
+    ToolRegistry::useMemoryStoreForTests(
+        ToolRegistry::Root::CurrentUser,
+        freshFile(QStringLiteral("user"), QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))));
 
     cOptionen options;
     const QStringList loaded = dump(options);
@@ -73,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const cOptionen reloaded;
     FUZZ_CHECK(dump(reloaded) == loaded,
                loaded.join(QLatin1Char('|')) + QStringLiteral("\n") + dump(reloaded).join(QLatin1Char('|')));
+    const QSettings::SettingsMap saved =
+        ToolRegistry::memoryStoreValuesForTests(ToolRegistry::Root::CurrentUser);
+    // From here on the store holds what the file of the saved options gives back.
+    FUZZ_CHECK(reloadedFromFile(saved) == loaded, loaded.join(QLatin1Char('|')));
 
     mOptionen::resetForTests();
     const int port = ProxyConfig::httpProxyPort();
