@@ -21,7 +21,10 @@ void appendEncoded(QString& out, QChar c) {
     int code = Cp1252::byteFor(c);
     if (code < 0)
         code = '?';
-    out += QLatin1Char('%') + QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    // Written digit by digit: a bulk run encodes every character of every message.
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const QChar escape[] = {u'%', QLatin1Char(kHex[(code >> 4) & 0xF]), QLatin1Char(kHex[code & 0xF])};
+    out.append(escape, 3);
 }
 
 } // namespace

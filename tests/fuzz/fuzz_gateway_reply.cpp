@@ -4,13 +4,20 @@
 #include "core/Cp1252.h"
 #include "gateway/GatewayReply.h"
 
+#include <algorithm>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString body = Cp1252::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QStringList messages = GatewayReply::splitMessages(body);
     FUZZ_CHECK(messages.size() == body.count(QLatin1Char(';')) + 1, body);
+    // Line feeds and controls that could upset a terminal or a layout never reach the user.
+    const auto shownControl = [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\r' && c != u'\t';
+    };
+    const QString visible = QString(body).removeIf(shownControl);
     for (const QString& m : messages) {
-        FUZZ_CHECK(!m.contains(QLatin1Char(';')) && !m.contains(QLatin1Char('\n')), m);
-        FUZZ_CHECK(QString(body).remove(QLatin1Char('\n')).contains(m), m);
+        FUZZ_CHECK(!m.contains(QLatin1Char(';')) && std::none_of(m.cbegin(), m.cend(), shownControl), m);
+        FUZZ_CHECK(visible.contains(m), m);
     }
 
     const int first = GatewayReply::firstSuccess(messages);

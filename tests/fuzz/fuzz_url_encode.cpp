@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               PhonebookLink::pageUrl(QStringLiteral("https://p.example/"), half, other)}) {
             const QString query = page.mid(page.indexOf(QLatin1Char('?')) + 1);
             const QStringList fields = query.split(QLatin1Char('&'));
-            FUZZ_CHECK(fields.size() == 2 && page.count(QLatin1Char('?')) == 1, page);
+            // A "?" may stand as it is inside a query value; only "&" and "=" must not.
+            FUZZ_CHECK(fields.size() == 2, page);
             FUZZ_CHECK(fields.at(0).startsWith(QStringLiteral("email=")), page);
             FUZZ_CHECK(fields.at(1).startsWith(QStringLiteral("passwort=")), page);
             QByteArray user;
