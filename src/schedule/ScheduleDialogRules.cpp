@@ -81,6 +81,10 @@ int occurrenceOfDay(int day) {
 }
 
 std::optional<QDateTime> presetStart(const QString& startText) {
+    // Digits where the server writes them: a sign or blank would read as a year before our era.
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15})
+        if (i >= startText.size() || startText.at(i) < u'0' || startText.at(i) > u'9')
+            return std::nullopt;
     const QDate date(startText.mid(0, 4).toInt(), startText.mid(5, 2).toInt(), startText.mid(8, 2).toInt());
     const QTime time(startText.mid(11, 2).toInt(), startText.mid(14, 2).toInt(), 0);
     if (!date.isValid() || !time.isValid() || startText.size() < 16)

@@ -185,6 +185,9 @@ void TestScheduleRules::dialogRules() {
     QCOMPARE(presetStart(QStringLiteral("2024-03-05 14:30:00 ")),
              QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
     QVERIFY(!presetStart(QStringLiteral("")).has_value());
+    // A job list's damaged start (a negative year read back as another one) gives no preset.
+    QVERIFY(!presetStart(QStringLiteral("-111-11-11 11:11:00")).has_value());
+    QVERIFY(!presetStart(QStringLiteral(" 024-03-05 14:30:00")).has_value());
     // February of the next occurrence: 2024 is a leap year, 2025 is not.
     const QDateTime now(QDate(2024, 3, 1), QTime(12, 0));
     const auto later = yearlyDays(QStringLiteral("31"), 2, now, QTime(11, 0));
