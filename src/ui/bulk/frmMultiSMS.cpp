@@ -331,6 +331,7 @@ void frmMultiSMS::openDataFile() {
         Prompter::instance().message(this, Prompter::Icon::Information, Branding::productName(),
                                      MsmsFile::kPrefixAdded);
     }
+    emit dataFileOpened();
 }
 
 void frmMultiSMS::saveDataFile() {

@@ -57,6 +57,8 @@ signals:
     void maxSizesChanged();
     // The window was closed by the user: bulk mode ends.
     void closed();
+    // A data file was loaded into the list.
+    void dataFileOpened();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
