@@ -36,7 +36,7 @@ public:
     static QString reportText(const Report& report);
     static inline const QString kNothingToImport =
         QStringLiteral("Die Datei enthält keine Einträge mit Rufnummer. Es wurde nichts übernommen.");
-    static inline const QString kNoNumberColumn =
+    static inline const QString kChooseNumberColumn =
         QStringLiteral("Bitte wählen Sie die Spalte mit der Rufnummer aus.");
 
 private:

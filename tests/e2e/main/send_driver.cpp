@@ -59,6 +59,7 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
         side->multiSms()->recalcMaxSizes();
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
+        prompter.queuePress(QStringLiteral("cmdSend"));
         press(w);
     }
     std::puts("sent");
