@@ -3,8 +3,11 @@
 #include "bulk/BulkRun.h"
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
+#include "core/mOptionen.h"
+#include "gateway/SendOptions.h"
 #include "journal/BulkResume.h"
 #include "platform/gui/Prompter.h"
+#include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/SendController.h"
@@ -133,7 +136,6 @@ void MultiSmsSide::sendMultiSMS() {
     if (refuseWhileRunning() || !m_main)
         return;
     ensureWindow();
-    frmMultiSMSLog* log = ensureLog();
     // The run sends the list as it was when it started, whatever is edited meanwhile, with
     // the action's password, job and bulk phonebook flags.
     m_entries = m_window->list().entries();
@@ -142,11 +144,24 @@ void MultiSmsSide::sendMultiSMS() {
     m_action.bulkMode = true;
     m_action.privat = false;
     m_action.isPublic = false;
+    if (!previewAccepted()) {
+        m_entries.clear();
+        m_action = SendController::Action();
+        return;
+    }
+    frmMultiSMSLog* log = ensureLog();
     m_next = 0;
     beginJournalRun();
     m_running = true;
     log->startRun(int(m_entries.size()));
     advance();
+}
+
+// What the run would send, shown before its first request; only "Senden" lets it start.
+bool MultiSmsSide::previewAccepted() {
+    frmBulkPreview preview(m_entries, m_template, SendOptions::from(mOptionen::instance()),
+                           m_main->creditBalance(), m_main);
+    return Prompter::instance().execDialog(&preview) == QDialog::Accepted && m_main && !m_running;
 }
 
 // One entry at a time: the next is looked at only when the engine has ended every request

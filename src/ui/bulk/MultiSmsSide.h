@@ -49,6 +49,7 @@ public:
 private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
+    bool previewAccepted();
     void advance();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun();

@@ -49,6 +49,9 @@ public:
     // "openWeb": the group window, modal over the main window; then recalcMaxSizes.
     void openWebGroup();
     QString fileName() const;
+    // Adds recipients from a CSV or vCard file; writes the list as a CSV file.
+    void importEntries();
+    void exportEntries();
 
     QAction* toolAction(const QString& key) const;
 

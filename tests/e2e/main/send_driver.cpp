@@ -84,6 +84,7 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
         side->multiSms()->recalcMaxSizes();
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
+        prompter.queuePress(QStringLiteral("cmdSend"));
         press(w);
     } else if (script == QLatin1String("bulkfile")) {
         openList(w, args.value(2), prompter);
