@@ -4,7 +4,7 @@
 #include "core/Cp1252.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
-#include "drop/XmlDrop.h"
+#include "drop/OptionsDrop.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
 #include "gateway/SmsCost.h"
@@ -122,17 +122,10 @@ bool SendController::postRequest(const Action& action, const QString& number, co
         }
     }
 
-    SendRequestFields f;
-    f.options = options;
-    f.password = action.password;
-    f.recipientNumber = number;
-    f.recipientName = name;
+    SendRequestFields f = SendRequest::fields(options, action.password, number, name, text);
     f.bulkMode = action.bulkMode;
     f.privatChecked = action.privat;
     f.publicChecked = action.isPublic;
-    f.version = SendRequest::clientVersionText();
-    f.text = text;
-    f.productName = Branding::productName();
     f.job = action.job;
     const QByteArray body = SendRequest::body(f);
     const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
@@ -239,19 +232,8 @@ bool SendController::writeDrop(const Action& action, const QString& number, cons
     const cOptionen& o = mOptionen::instance();
     const DropConfirmation::Variant variant =
         DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
-    DropMessage message;
-    message.recipientNumber = number;
-    message.sender = o.Absenderkennung();
-    message.text = text;
-    message.productName = Branding::productName();
-    message.version = SendRequest::clientVersionText();
-
-    XmlDrop::WriteResult result;
-    result.ok = true;
-    if (variant == DropConfirmation::Variant::Single)
-        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), action.password, o.xmlUser()}, message);
-    else if (variant == DropConfirmation::Variant::Group)
-        result = XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
+    const XmlDrop::WriteResult result = OptionsDrop::write(
+        o, action.password, number, text, Branding::productName(), SendRequest::clientVersionText());
     if (!result.ok) {
         *error = DropConfirmation::failureText(result.error);
         // A message that never reached the folder must not look sent; the action ends here.
