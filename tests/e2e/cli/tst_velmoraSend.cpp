@@ -1,6 +1,9 @@
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
+#include "core/cOptionen.h"
 #include "journal/SendJournal.h"
+#include "platform/base/DataProtection.h"
+#include "platform/base/KeyFileKeyStore.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,6 +36,7 @@ private:
     Run run(const QStringList& args, const QString& password);
     QString data(const QString& name) const;
     QStringList journalOutcomes();
+    void storePassword(const QString& password);
 
     ProviderProcess m_provider;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -68,6 +72,7 @@ tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
     env.remove(QStringLiteral("VELMORA_PASSWORD"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     if (!password.isNull())
         env.insert(QStringLiteral("VELMORA_PASSWORD"), password);
     p.setProcessEnvironment(env);
@@ -79,6 +84,17 @@ tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// Encrypted as the client keeps it, with the key in the user's key file (the child finds no
+// keyring: it gets no session bus).
+void tst_velmoraSend::storePassword(const QString& password) {
+    DataProtection::setKeyStoreForTests(
+        std::make_unique<KeyFileKeyStore>(m_dir->filePath(QStringLiteral("config/Velmora/keys"))));
+    cOptionen options;
+    options.setKennwort(password);
+    options.save();
+    DataProtection::setKeyStoreForTests(nullptr);
 }
 
 // The journal's outcomes, oldest first.
@@ -93,8 +109,10 @@ QStringList tst_velmoraSend::journalOutcomes() {
 
 void tst_velmoraSend::sends_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("password"); // "demo": the stand-in's demo password
-    QTest::addColumn<QString>("fault");    // on SendSMS and CronSMS
+    // "demo": the stand-in's demo password given in the environment; "stored": kept by the
+    // client's secret store
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("fault"); // on SendSMS and CronSMS
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("endpoint");
     QTest::addColumn<QStringList>("texts");    // what the stand-in took as messages, in order
@@ -110,6 +128,9 @@ void tst_velmoraSend::sends_data() {
                                    << demo << QString() << 0 << send << QStringList{"Grüße für 5 € – %name%"}
                                    << 1 << QStringList{confirmed}
                                    << QStringLiteral("1/1 00491701234567 (Anna): ");
+    QTest::newRow("password from the secret store")
+        << QStringList{"--to", "01701234567", "--text", "Hallo"} << QStringLiteral("stored") << QString() << 0
+        << send << QStringList{"Hallo"} << 1 << QStringList{confirmed} << QStringLiteral("1 bestätigt");
     QTest::newRow("wrong password") << QStringList{"--to", "+49 170 1234567", "--text", "Hallo"}
                                     << QStringLiteral("falsch") << QString() << 1 << send << QStringList()
                                     << 1 << QStringList{"refused"} << QStringLiteral("Kennwort ist ungültig");
@@ -163,7 +184,13 @@ void tst_velmoraSend::sends() {
     };
     const QJsonArray before = taken();
 
-    const Run r = run(args, password == QLatin1String("demo") ? m_provider.demoPassword() : password);
+    if (password == QLatin1String("stored")) {
+        storePassword(m_provider.demoPassword());
+        password = QString();
+    } else if (password == QLatin1String("demo")) {
+        password = m_provider.demoPassword();
+    }
+    const Run r = run(args, password);
     QCOMPARE(r.status, status);
     QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out + r.err));
 
