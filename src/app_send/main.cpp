@@ -3,6 +3,7 @@
 #include "core/VelmoraVersion.h"
 #include "platform/base/LogSetup.h"
 #include "platform/base/QtGermanTexts.h"
+#include "platform/base/SignalNotifier.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -34,6 +35,12 @@ int main(int argc, char* argv[]) {
 
     CommandLineSender sender(commandLine.command(), out, err);
     QObject::connect(&sender, &CommandLineSender::finished, &app, &QCoreApplication::exit);
+    // The first Ctrl+C lets the request on the wire end; a second one leaves at once.
+    SignalNotifier signals_;
+    QObject::connect(&signals_, &SignalNotifier::received, &sender, [&sender] {
+        if (!sender.interrupt())
+            QCoreApplication::exit(CommandLineSender::kNotAllConfirmed);
+    });
     sender.start();
     return app.exec();
 }

@@ -185,8 +185,23 @@ void CommandLineSender::preview() {
     m_out.flush();
 }
 
+bool CommandLineSender::interrupt() {
+    if (m_finished || m_interrupted)
+        return false;
+    m_interrupted = true;
+    m_err << QStringLiteral("velmora-send: Abbruch – es wird nichts mehr gesendet. Eine Anfrage, die schon "
+                            "unterwegs ist, wird zu Ende gebracht (Strg+C noch einmal beendet sofort).\n");
+    m_err.flush();
+    return true;
+}
+
 // One at a time: the next request is built only when the one before has ended.
 void CommandLineSender::postNext() {
+    if (m_interrupted && m_next < m_requests.size()) {
+        m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
+        m_status = kNotAllConfirmed;
+        m_next = int(m_requests.size());
+    }
     while (m_next < m_requests.size()) {
         const Request& r = m_requests.at(m_next);
         if (r.refusal.isEmpty()) {
@@ -280,6 +295,7 @@ void CommandLineSender::report(const Request& r, JournalOutcome outcome, const Q
 }
 
 void CommandLineSender::finish() {
+    m_finished = true;
     if (!m_command.json && !m_command.dryRun) {
         m_out << QStringLiteral("Fertig: %1 bestätigt, %2 abgelehnt, %3 Ausgang unbekannt, %4 nicht gesendet")
                      .arg(m_counts[int(JournalOutcome::Confirmed)])
@@ -297,6 +313,7 @@ void CommandLineSender::finish() {
 }
 
 void CommandLineSender::fail(const QString& error) {
+    m_finished = true;
     m_err << QStringLiteral("velmora-send: ") << error << '\n';
     m_err.flush();
     m_status = kCannotRun;

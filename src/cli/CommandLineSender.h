@@ -30,6 +30,9 @@ public:
     // Checks the account and starts; finished() follows, also when nothing could be sent.
     void start();
     int exitStatus() const { return m_status; }
+    // Ctrl+C: nothing further is posted; a request on the wire is still heard out, so its
+    // outcome is known and journalled. False when there was nothing left to stop.
+    bool interrupt();
 
 signals:
     void finished(int status);
@@ -70,6 +73,8 @@ private:
     int m_next = 0;
     int m_counts[6] = {};
     int m_status = kAllConfirmed;
+    bool m_interrupted = false;
+    bool m_finished = false;
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
 };

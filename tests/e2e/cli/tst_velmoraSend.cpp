@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 // velmora-send as a script runs it: a copy beside the stand-in's oem.inf, the user's settings
 // and journal in a folder of the test's own, real HTTP to the stand-in on 127.0.0.1.
 class tst_velmoraSend : public QObject {
@@ -24,6 +26,7 @@ private slots:
     void sends_data();
     void sends();
     void jsonLines();
+    void interruptLetsRequestEnd();
     void refuses_data();
     void refuses();
 
@@ -223,6 +226,32 @@ void tst_velmoraSend::jsonLines() {
     }
     QCOMPARE(outcomes, (QStringList{"confirmed", "skipped", "confirmed"}));
     QVERIFY(r.err.isEmpty());
+}
+
+// Ctrl+C while the first of three requests waits at the gateway: that one is heard out and
+// journalled, the other two never go out.
+void tst_velmoraSend::interruptLetsRequestEnd() {
+    QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:1500")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("VELMORA_PASSWORD"), m_provider.demoPassword());
+    p.setProcessEnvironment(env);
+    p.start(m_dir->filePath(QStringLiteral("velmora-send")),
+            {"--csv", data("kunden.csv"), "--text", "Hallo %name%"});
+    QVERIFY(p.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1, 60000);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(
+                 QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 Ausgang unbekannt, 1 nicht gesendet")),
+             qPrintable(out));
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
+    QCOMPARE(journalOutcomes(), QStringList{QStringLiteral("confirmed")});
 }
 
 void tst_velmoraSend::refuses_data() {
