@@ -132,8 +132,10 @@ bool SendJournal::createSchema() {
     QSqlQuery q(db);
     // WAL: readers beside the writer; NORMAL: a commit survives a killed process without a
     // flush to disk per message.
+    // A checkpoint flushes to disk; fewer of them during a long bulk run (WAL up to 8 MB).
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=2000")))
         return fail(q);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return fail(q);
@@ -149,12 +151,12 @@ bool SendJournal::createSchema() {
                        "job_rule TEXT NOT NULL DEFAULT '', job_end TEXT NOT NULL DEFAULT '', "
                        "run_id TEXT NOT NULL DEFAULT '', entry_index INTEGER NOT NULL DEFAULT -1, "
                        "outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT '')"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS messages_created ON messages (created)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS messages_run ON messages (run_id, entry_index)"),
+        // No index on messages: each one costs every send a page write; lists run by id, and a
+        // run's rows are found from the id it started at.
         QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
                        "run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL DEFAULT '', "
                        "entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, "
-                       "closed INTEGER NOT NULL DEFAULT 0)"),
+                       "closed INTEGER NOT NULL DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
         QStringLiteral("PRAGMA user_version = 1"),
     };
@@ -170,11 +172,25 @@ bool SendJournal::createSchema() {
     return db.commit() || fail(db.lastError().text());
 }
 
-qint64 SendJournal::record(const JournalEntry& e) {
-    if (!open())
-        return 0;
+bool SendJournal::inTransaction(const std::function<bool()>& work) {
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return fail(db.lastError().text());
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        fail(db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool SendJournal::insert(const JournalEntry& e, qint64* id) {
     QSqlQuery& q = *m_insert;
-    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTime();
+    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
     q.bindValue(0, stamp(when));
     q.bindValue(1, textOrNull(e.recipientName));
     q.bindValue(2, textOrNull(e.recipientNumber));
@@ -190,28 +206,58 @@ qint64 SendJournal::record(const JournalEntry& e) {
     q.bindValue(12, e.entryIndex);
     q.bindValue(13, JournalOutcomes::key(e.outcome));
     q.bindValue(14, textOrNull(e.reply));
-    if (!q.exec()) {
-        fail(q);
-        return 0;
-    }
-    const qint64 id = q.lastInsertId().toLongLong();
+    if (!q.exec())
+        return fail(q);
+    *id = q.lastInsertId().toLongLong();
     q.finish();
-    return id;
+    return true;
+}
+
+bool SendJournal::update(const Update& u, bool requireRow) {
+    QSqlQuery& q = *m_update;
+    q.bindValue(0, JournalOutcomes::key(u.outcome));
+    q.bindValue(1, textOrNull(u.reply));
+    q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
+    q.bindValue(3, u.id);
+    if (!q.exec())
+        return fail(q);
+    const bool found = q.numRowsAffected() == 1;
+    q.finish();
+    return found || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
+}
+
+qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
+    if (!open())
+        return 0;
+    qint64 id = 0;
+    if (alsoSet.isEmpty())
+        return insert(e, &id) ? id : 0;
+    const bool ok = inTransaction([&] {
+        for (const Update& u : alsoSet) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return insert(e, &id);
+    });
+    return ok ? id : 0;
 }
 
 bool SendJournal::setOutcome(qint64 id, JournalOutcome outcome, const QString& reply) {
     if (id <= 0 || !open())
         return false;
-    QSqlQuery& q = *m_update;
-    q.bindValue(0, JournalOutcomes::key(outcome));
-    q.bindValue(1, textOrNull(reply));
-    q.bindValue(2, stamp(QDateTime::currentDateTime()));
-    q.bindValue(3, id);
-    if (!q.exec())
-        return fail(q);
-    const bool found = q.numRowsAffected() == 1;
-    q.finish();
-    return found || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(id));
+    return update({id, outcome, reply, QDateTime()}, true);
+}
+
+bool SendJournal::setOutcomes(const QList<Update>& updates) {
+    if (!open())
+        return false;
+    return inTransaction([&] {
+        for (const Update& u : updates) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return true;
+    });
 }
 
 JournalEntry SendJournal::readEntry(const QSqlQuery& q) {
@@ -271,7 +317,7 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
             "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
             "(? = '' OR recipient_number LIKE ? ESCAPE '\\' OR recipient_number LIKE ? ESCAPE '\\') AND "
             "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND (? = '' OR outcome = ?) "
-            "ORDER BY created DESC, id DESC")
+            "ORDER BY id DESC")
             .arg(QLatin1String(kColumns));
     if (!prepare(q, sql))
         return q;
@@ -308,15 +354,17 @@ bool SendJournal::beginRun(const JournalRun& run) {
     if (!open())
         return false;
     QSqlQuery q(database());
-    if (!prepare(q, QStringLiteral(
-                        "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
-                        "closed) VALUES (?, ?, ?, ?, ?, ?)")))
+    if (!prepare(
+            q,
+            QStringLiteral(
+                "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
+                "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM messages))")))
         return false;
     q.addBindValue(run.runId);
     q.addBindValue(textOrNull(run.listKey));
     q.addBindValue(textOrNull(run.textTemplate));
     q.addBindValue(run.entryCount);
-    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTime()));
+    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
     q.addBindValue(run.closed ? 1 : 0);
     return q.exec() || fail(q);
 }
@@ -366,9 +414,11 @@ QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
         return result;
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE run_id = ? ORDER BY id")
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id > COALESCE((SELECT first_id FROM runs "
+                                   "WHERE run_id = ?), 0) AND run_id = ? ORDER BY id")
                         .arg(QLatin1String(kColumns))))
         return result;
+    q.addBindValue(runId);
     q.addBindValue(runId);
     if (!q.exec()) {
         fail(q);

@@ -16,7 +16,12 @@
 namespace {
 int g_timeoutMs = GatewayReply::kTimeoutMs;
 bool g_journalWarned = false;
+bool g_journalEnabled = true;
 } // namespace
+
+void SendController::setJournalEnabledForTests(bool enabled) {
+    g_journalEnabled = enabled;
+}
 
 void SendController::resetJournalWarningForTests() {
     g_journalWarned = false;
@@ -150,6 +155,8 @@ bool SendController::postRequest(const Action& action, const QString& number, co
 
 qint64 SendController::journalRequest(const Action& action, const QString& number, const QString& text,
                                       const QString& name, const QString& endpoint, int part, int parts) {
+    if (!g_journalEnabled)
+        return 0;
     JournalEntry e;
     e.recipientName = name;
     e.recipientNumber = number;
