@@ -38,7 +38,7 @@ QString containsPattern(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
-QVariant textOrNull(const QString& s) {
+QVariant nonNull(const QString& s) {
     return s.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(s);
 }
 
@@ -192,20 +192,20 @@ bool SendJournal::insert(const JournalEntry& e, qint64* id) {
     QSqlQuery& q = *m_insert;
     const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
     q.bindValue(0, stamp(when));
-    q.bindValue(1, textOrNull(e.recipientName));
-    q.bindValue(2, textOrNull(e.recipientNumber));
-    q.bindValue(3, textOrNull(e.text));
+    q.bindValue(1, nonNull(e.recipientName));
+    q.bindValue(2, nonNull(e.recipientNumber));
+    q.bindValue(3, nonNull(e.text));
     q.bindValue(4, e.part);
     q.bindValue(5, e.parts);
     q.bindValue(6, e.costPerSms);
-    q.bindValue(7, textOrNull(e.endpoint));
-    q.bindValue(8, textOrNull(e.jobStart));
-    q.bindValue(9, textOrNull(e.jobRule));
-    q.bindValue(10, textOrNull(e.jobEnd));
-    q.bindValue(11, textOrNull(e.runId));
+    q.bindValue(7, nonNull(e.endpoint));
+    q.bindValue(8, nonNull(e.jobStart));
+    q.bindValue(9, nonNull(e.jobRule));
+    q.bindValue(10, nonNull(e.jobEnd));
+    q.bindValue(11, nonNull(e.runId));
     q.bindValue(12, e.entryIndex);
     q.bindValue(13, JournalOutcomes::key(e.outcome));
-    q.bindValue(14, textOrNull(e.reply));
+    q.bindValue(14, nonNull(e.reply));
     if (!q.exec())
         return fail(q);
     *id = q.lastInsertId().toLongLong();
@@ -216,7 +216,7 @@ bool SendJournal::insert(const JournalEntry& e, qint64* id) {
 bool SendJournal::update(const Update& u, bool requireRow) {
     QSqlQuery& q = *m_update;
     q.bindValue(0, JournalOutcomes::key(u.outcome));
-    q.bindValue(1, textOrNull(u.reply));
+    q.bindValue(1, nonNull(u.reply));
     q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
     q.bindValue(3, u.id);
     if (!q.exec())
@@ -330,11 +330,10 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
     const QString from = f.from.isValid() ? stamp(f.from.startOfDay()) : QString();
     const QString to = f.to.isValid() ? stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
-    const QList<QVariant> values = {
-        textOrNull(text),   containsPattern(text),   containsPattern(text),
-        textOrNull(number), containsPattern(number), containsPattern(international),
-        textOrNull(from),   textOrNull(from),        textOrNull(to),
-        textOrNull(to),     textOrNull(outcome),     textOrNull(outcome)};
+    const QList<QVariant> values = {nonNull(text),   containsPattern(text),   containsPattern(text),
+                                    nonNull(number), containsPattern(number), containsPattern(international),
+                                    nonNull(from),   nonNull(from),           nonNull(to),
+                                    nonNull(to),     nonNull(outcome),        nonNull(outcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -361,8 +360,8 @@ bool SendJournal::beginRun(const JournalRun& run) {
                 "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM messages))")))
         return false;
     q.addBindValue(run.runId);
-    q.addBindValue(textOrNull(run.listKey));
-    q.addBindValue(textOrNull(run.textTemplate));
+    q.addBindValue(nonNull(run.listKey));
+    q.addBindValue(nonNull(run.textTemplate));
     q.addBindValue(run.entryCount);
     q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
     q.addBindValue(run.closed ? 1 : 0);

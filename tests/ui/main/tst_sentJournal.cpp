@@ -34,6 +34,7 @@ private slots:
     void rowPerRequestWithItsOutcome();
     void unwritableJournalWarnsOnceAndSendsAnyway();
     void windowListsFiltersAndExports();
+    void cancelledRunIsContinuedOnReopen_data();
     void cancelledRunIsContinuedOnReopen();
 
 private:
@@ -258,9 +259,16 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     QVERIFY(m_prompter->messages().last().text.contains(QStringLiteral("konnte nicht geschrieben werden")));
 }
 
+void tst_sentJournal::cancelledRunIsContinuedOnReopen_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("continued") << true;
+    QTest::newRow("declined") << false;
+}
+
 // Cancelled after a few messages, the list opened again offers to go on; going on sends the
-// rest once, and a run with nothing left is not offered again.
+// rest once, declining sends nothing, and either way the run is not offered again.
 void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
+    QFETCH(bool, goOn);
     constexpr int kEntries = 6;
     const QString file = m_fx->dir.filePath(QStringLiteral("liste.msms"));
     QList<MultiSmsEntry> entries;
@@ -290,8 +298,8 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
 
     m_prompter->clear();
     m_prompter->queuePath(file);
-    m_prompter->queueButton(QMessageBox::Yes); // continue
-    m_prompter->queueButton(QMessageBox::Yes); // the send action's confirmation
+    m_prompter->queueButton(goOn ? QMessageBox::Yes : QMessageBox::No); // continue?
+    m_prompter->queueButton(QMessageBox::Yes);                          // the send action's confirmation
     w->setSmsText(QStringLiteral("etwas anderes"));
     side->multiSms()->openDataFile();
     QVERIFY(!m_prompter->messages().isEmpty());
@@ -302,6 +310,16 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
                                    .arg(sent)
                                    .arg(kEntries - sent)),
              qPrintable(question));
+    if (!goOn) {
+        QVERIFY(!side->isRunning());
+        QCOMPARE(provider().receivedBodies(QStringLiteral("SendSMS")).size(), sent);
+        QCOMPARE(w->smsText(), QStringLiteral("etwas anderes"));
+        m_prompter->clear();
+        m_prompter->queuePath(file);
+        side->multiSms()->openDataFile();
+        QCOMPARE(m_prompter->messages().size(), 0);
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), kEntries, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
     QCOMPARE(w->smsText(), QStringLiteral("Hallo %name%")); // the run's own text
