@@ -306,9 +306,11 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
     const QString question = m_prompter->messages().first().text;
     QVERIFY2(question.startsWith(QStringLiteral("Der Massenversand dieser Liste vom ")),
              qPrintable(question));
-    QVERIFY2(question.contains(QStringLiteral("%1 Nachrichten sind bereits versendet, %2 noch nicht.")
-                                   .arg(sent)
-                                   .arg(kEntries - sent)),
+    QVERIFY2(question.contains(
+                 QStringLiteral(
+                     "%1 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %2 noch nicht.")
+                     .arg(sent)
+                     .arg(kEntries - sent)),
              qPrintable(question));
     if (!goOn) {
         QVERIFY(!side->isRunning());
