@@ -3,8 +3,17 @@
 #include "core/Cp1252.h"
 #include "gateway/GatewayReply.h"
 
+#include <QCoreApplication>
+
 JournalRecorder::JournalRecorder(const QString& filePath, QObject* parent)
-    : QObject(parent), m_journal(filePath) {}
+    : QObject(parent), m_journal(filePath) {
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalRecorder::flush);
+}
+
+JournalRecorder::~JournalRecorder() {
+    flush();
+}
 
 void JournalRecorder::report(bool ok) {
     if (ok) {
@@ -18,14 +27,34 @@ void JournalRecorder::report(bool ok) {
 }
 
 qint64 JournalRecorder::recordRequest(const JournalEntry& entry) {
-    const qint64 id = m_journal.record(entry);
+    const qint64 id = m_journal.record(entry, m_pending);
+    if (id > 0)
+        m_pending.clear();
     report(id > 0);
     return id;
+}
+
+void JournalRecorder::defer(qint64 id, JournalOutcome outcome, const QString& reply) {
+    m_pending.append({id, outcome, reply, QDateTime::currentDateTimeUtc()});
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &JournalRecorder::flush, Qt::QueuedConnection);
+}
+
+void JournalRecorder::flush() {
+    m_flushQueued = false;
+    if (m_pending.isEmpty())
+        return;
+    const bool ok = m_journal.setOutcomes(m_pending);
+    m_pending.clear();
+    report(ok);
 }
 
 void JournalRecorder::recordDrop(qint64 id, bool written, const QString& error) {
     if (id <= 0)
         return;
+    flush();
     report(m_journal.setOutcome(id, written ? JournalOutcome::Drop : JournalOutcome::NotSent, error));
 }
 
@@ -49,9 +78,9 @@ JournalRecorder::Classified JournalRecorder::classify(const GatewayPoster::Resul
 
 void JournalRecorder::requestEnded(qint64 tag, const GatewayPoster::Result& result) {
     const Classified c = classify(result);
-    report(m_journal.setOutcome(tag, c.outcome, c.reply));
+    defer(tag, c.outcome, c.reply);
 }
 
 void JournalRecorder::requestDropped(qint64 tag) {
-    report(m_journal.setOutcome(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt")));
+    defer(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt"));
 }

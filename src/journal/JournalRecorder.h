@@ -7,7 +7,10 @@
 #include <QObject>
 
 // Keeps the journal of a send path: a request is recorded before it goes out, and its
-// outcome set when the send engine reports its end. Opens the journal on first use. A
+// outcome set when the send engine reports its end. That outcome is written once the event
+// loop turns, or together with the next request's row when one follows at once, so a bulk
+// run commits once per message and the write overlaps the next request's trip to the
+// gateway. Opens the journal on first use. A
 // journal that cannot be written never stops a send: the call reports 0/false and
 // writeFailed() says why, once per recorder and then again only after a write succeeded.
 class JournalRecorder : public QObject, public SendOutcomeSink {
@@ -15,6 +18,7 @@ class JournalRecorder : public QObject, public SendOutcomeSink {
 public:
     // filePath empty: SendJournal::defaultPath().
     explicit JournalRecorder(const QString& filePath = QString(), QObject* parent = nullptr);
+    ~JournalRecorder() override;
 
     SendJournal& journal() { return m_journal; }
 
@@ -32,13 +36,18 @@ public:
 
     void requestEnded(qint64 tag, const GatewayPoster::Result& result) override;
     void requestDropped(qint64 tag) override;
+    // Writes the outcomes not yet written.
+    void flush();
 
 signals:
     void writeFailed(const QString& error);
 
 private:
     void report(bool ok);
+    void defer(qint64 id, JournalOutcome outcome, const QString& reply);
 
     SendJournal m_journal;
     bool m_failing = false;
+    QList<SendJournal::Update> m_pending;
+    bool m_flushQueued = false;
 };

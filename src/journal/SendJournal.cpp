@@ -38,7 +38,7 @@ QString containsPattern(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
-QVariant textOrNull(const QString& s) {
+QVariant nonNull(const QString& s) {
     return s.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(s);
 }
 
@@ -132,8 +132,10 @@ bool SendJournal::createSchema() {
     QSqlQuery q(db);
     // WAL: readers beside the writer; NORMAL: a commit survives a killed process without a
     // flush to disk per message.
+    // A checkpoint flushes to disk; fewer of them during a long bulk run (WAL up to 8 MB).
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
+        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=2000")))
         return fail(q);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return fail(q);
@@ -149,12 +151,12 @@ bool SendJournal::createSchema() {
                        "job_rule TEXT NOT NULL DEFAULT '', job_end TEXT NOT NULL DEFAULT '', "
                        "run_id TEXT NOT NULL DEFAULT '', entry_index INTEGER NOT NULL DEFAULT -1, "
                        "outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT '')"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS messages_created ON messages (created)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS messages_run ON messages (run_id, entry_index)"),
+        // No index on messages: each one costs every send a page write; lists run by id, and a
+        // run's rows are found from the id it started at.
         QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
                        "run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL DEFAULT '', "
                        "entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, "
-                       "closed INTEGER NOT NULL DEFAULT 0)"),
+                       "closed INTEGER NOT NULL DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
         QStringLiteral("PRAGMA user_version = 1"),
     };
@@ -170,48 +172,92 @@ bool SendJournal::createSchema() {
     return db.commit() || fail(db.lastError().text());
 }
 
-qint64 SendJournal::record(const JournalEntry& e) {
-    if (!open())
-        return 0;
+bool SendJournal::inTransaction(const std::function<bool()>& work) {
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return fail(db.lastError().text());
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        fail(db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool SendJournal::insert(const JournalEntry& e, qint64* id) {
     QSqlQuery& q = *m_insert;
-    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTime();
+    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
     q.bindValue(0, stamp(when));
-    q.bindValue(1, textOrNull(e.recipientName));
-    q.bindValue(2, textOrNull(e.recipientNumber));
-    q.bindValue(3, textOrNull(e.text));
+    q.bindValue(1, nonNull(e.recipientName));
+    q.bindValue(2, nonNull(e.recipientNumber));
+    q.bindValue(3, nonNull(e.text));
     q.bindValue(4, e.part);
     q.bindValue(5, e.parts);
     q.bindValue(6, e.costPerSms);
-    q.bindValue(7, textOrNull(e.endpoint));
-    q.bindValue(8, textOrNull(e.jobStart));
-    q.bindValue(9, textOrNull(e.jobRule));
-    q.bindValue(10, textOrNull(e.jobEnd));
-    q.bindValue(11, textOrNull(e.runId));
+    q.bindValue(7, nonNull(e.endpoint));
+    q.bindValue(8, nonNull(e.jobStart));
+    q.bindValue(9, nonNull(e.jobRule));
+    q.bindValue(10, nonNull(e.jobEnd));
+    q.bindValue(11, nonNull(e.runId));
     q.bindValue(12, e.entryIndex);
     q.bindValue(13, JournalOutcomes::key(e.outcome));
-    q.bindValue(14, textOrNull(e.reply));
-    if (!q.exec()) {
-        fail(q);
-        return 0;
-    }
-    const qint64 id = q.lastInsertId().toLongLong();
+    q.bindValue(14, nonNull(e.reply));
+    if (!q.exec())
+        return fail(q);
+    *id = q.lastInsertId().toLongLong();
     q.finish();
-    return id;
+    return true;
+}
+
+bool SendJournal::update(const Update& u, bool requireRow) {
+    QSqlQuery& q = *m_update;
+    q.bindValue(0, JournalOutcomes::key(u.outcome));
+    q.bindValue(1, nonNull(u.reply));
+    q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
+    q.bindValue(3, u.id);
+    if (!q.exec())
+        return fail(q);
+    const bool found = q.numRowsAffected() == 1;
+    q.finish();
+    return found || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
+}
+
+qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
+    if (!open())
+        return 0;
+    qint64 id = 0;
+    if (alsoSet.isEmpty())
+        return insert(e, &id) ? id : 0;
+    const bool ok = inTransaction([&] {
+        for (const Update& u : alsoSet) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return insert(e, &id);
+    });
+    return ok ? id : 0;
 }
 
 bool SendJournal::setOutcome(qint64 id, JournalOutcome outcome, const QString& reply) {
     if (id <= 0 || !open())
         return false;
-    QSqlQuery& q = *m_update;
-    q.bindValue(0, JournalOutcomes::key(outcome));
-    q.bindValue(1, textOrNull(reply));
-    q.bindValue(2, stamp(QDateTime::currentDateTime()));
-    q.bindValue(3, id);
-    if (!q.exec())
-        return fail(q);
-    const bool found = q.numRowsAffected() == 1;
-    q.finish();
-    return found || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(id));
+    return update({id, outcome, reply, QDateTime()}, true);
+}
+
+bool SendJournal::setOutcomes(const QList<Update>& updates) {
+    if (!open())
+        return false;
+    return inTransaction([&] {
+        for (const Update& u : updates) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return true;
+    });
 }
 
 JournalEntry SendJournal::readEntry(const QSqlQuery& q) {
@@ -271,7 +317,7 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
             "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
             "(? = '' OR recipient_number LIKE ? ESCAPE '\\' OR recipient_number LIKE ? ESCAPE '\\') AND "
             "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND (? = '' OR outcome = ?) "
-            "ORDER BY created DESC, id DESC")
+            "ORDER BY id DESC")
             .arg(QLatin1String(kColumns));
     if (!prepare(q, sql))
         return q;
@@ -284,11 +330,10 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
     const QString from = f.from.isValid() ? stamp(f.from.startOfDay()) : QString();
     const QString to = f.to.isValid() ? stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
-    const QList<QVariant> values = {
-        textOrNull(text),   containsPattern(text),   containsPattern(text),
-        textOrNull(number), containsPattern(number), containsPattern(international),
-        textOrNull(from),   textOrNull(from),        textOrNull(to),
-        textOrNull(to),     textOrNull(outcome),     textOrNull(outcome)};
+    const QList<QVariant> values = {nonNull(text),   containsPattern(text),   containsPattern(text),
+                                    nonNull(number), containsPattern(number), containsPattern(international),
+                                    nonNull(from),   nonNull(from),           nonNull(to),
+                                    nonNull(to),     nonNull(outcome),        nonNull(outcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -308,15 +353,17 @@ bool SendJournal::beginRun(const JournalRun& run) {
     if (!open())
         return false;
     QSqlQuery q(database());
-    if (!prepare(q, QStringLiteral(
-                        "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
-                        "closed) VALUES (?, ?, ?, ?, ?, ?)")))
+    if (!prepare(
+            q,
+            QStringLiteral(
+                "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
+                "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM messages))")))
         return false;
     q.addBindValue(run.runId);
-    q.addBindValue(textOrNull(run.listKey));
-    q.addBindValue(textOrNull(run.textTemplate));
+    q.addBindValue(nonNull(run.listKey));
+    q.addBindValue(nonNull(run.textTemplate));
     q.addBindValue(run.entryCount);
-    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTime()));
+    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
     q.addBindValue(run.closed ? 1 : 0);
     return q.exec() || fail(q);
 }
@@ -366,9 +413,11 @@ QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
         return result;
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE run_id = ? ORDER BY id")
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id > COALESCE((SELECT first_id FROM runs "
+                                   "WHERE run_id = ?), 0) AND run_id = ? ORDER BY id")
                         .arg(QLatin1String(kColumns))))
         return result;
+    q.addBindValue(runId);
     q.addBindValue(runId);
     if (!q.exec()) {
         fail(q);

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The journal of sent messages: one SQLite file in the user's data folder, shared by the
@@ -39,9 +40,20 @@ public:
     QSqlDatabase database() const;
 
     // ---- Messages --------------------------------------------------------------------
+    // An outcome to set; when is the time it became known (now when invalid).
+    struct Update {
+        qint64 id = 0;
+        JournalOutcome outcome = JournalOutcome::Unknown;
+        QString reply;
+        QDateTime when;
+    };
+
     // Records one request before it goes out; its id (> 0), or 0 when it could not be written.
-    qint64 record(const JournalEntry& entry);
+    // Outcomes in alsoSet are set in the same transaction (one commit instead of several).
+    qint64 record(const JournalEntry& entry, const QList<Update>& alsoSet = {});
     bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
+    // All in one transaction; false (nothing set) when one fails. Ids no longer there are passed over.
+    bool setOutcomes(const QList<Update>& updates);
     std::optional<JournalEntry> entry(qint64 id);
     // Newest first. limit < 0: all.
     QList<JournalEntry> entries(const JournalFilter& filter = {}, int limit = -1);
@@ -62,6 +74,9 @@ private:
     bool fail(const QString& what);
     bool createSchema();
     bool prepare(QSqlQuery& q, const QString& sql);
+    bool insert(const JournalEntry& entry, qint64* id);
+    bool update(const Update& u, bool requireRow);
+    bool inTransaction(const std::function<bool()>& work);
     static JournalEntry readEntry(const QSqlQuery& q);
     static JournalRun readRun(const QSqlQuery& q);
 

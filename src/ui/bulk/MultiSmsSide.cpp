@@ -227,15 +227,18 @@ void MultiSmsSide::showReplyMessages(const QStringList& messages) {
 // ---- Interrupted runs -------------------------------------------------------------------
 
 QString MultiSmsSide::continueQuestion(const QDateTime& started, int done, int open, int unknown) {
-    QString text = QStringLiteral("Der Massenversand dieser Liste vom %1 wurde nicht abgeschlossen.\r\n"
-                                  "%2 Nachrichten sind bereits versendet, %3 noch nicht.")
-                       .arg(QLocale().toString(started, QStringLiteral("dd.MM.yyyy HH:mm")))
-                       .arg(done)
-                       .arg(open);
+    QString text =
+        QStringLiteral("Der Massenversand dieser Liste vom %1 wurde nicht abgeschlossen.\r\n"
+                       "%2 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %3 noch "
+                       "nicht.")
+            .arg(QLocale().toString(started, QStringLiteral("dd.MM.yyyy HH:mm")))
+            .arg(done)
+            .arg(open);
     if (unknown > 0)
         text += QStringLiteral("\r\nBei %1 Nachrichten ist unklar, ob sie angekommen sind.").arg(unknown);
-    return text + QStringLiteral("\r\n\r\nMöchten Sie den Versand fortsetzen? Bereits versendete Nachrichten "
-                                 "werden nicht noch einmal verschickt.");
+    return text +
+           QStringLiteral("\r\n\r\nMöchten Sie den Versand fortsetzen? Diese Nachrichten werden nicht noch "
+                          "einmal verschickt.");
 }
 
 QString MultiSmsSide::resendUnknownQuestion(const QStringList& recipients) {

@@ -16,7 +16,12 @@
 namespace {
 int g_timeoutMs = GatewayReply::kTimeoutMs;
 bool g_journalWarned = false;
+bool g_journalEnabled = true;
 } // namespace
+
+void SendController::setJournalEnabledForTests(bool enabled) {
+    g_journalEnabled = enabled;
+}
 
 void SendController::resetJournalWarningForTests() {
     g_journalWarned = false;
@@ -143,6 +148,8 @@ bool SendController::postRequest(const Action& action, const QString& number, co
 
 qint64 SendController::journalRequest(const Action& action, const QString& number, const QString& text,
                                       const QString& name, const QString& endpoint, int part, int parts) {
+    if (!g_journalEnabled)
+        return 0;
     JournalEntry e;
     e.recipientName = name;
     e.recipientNumber = number;
@@ -179,6 +186,10 @@ void SendController::warnJournalUnwritable(const QString& error) {
 void SendController::onRequestFinished(quint64 id, SendEngine::Kind kind,
                                        const GatewayPoster::Result& result) {
     const bool bulk = kind == SendEngine::Kind::Bulk;
+    // A bulk run's outcome is written with its next request; a single send's before the user
+    // sees the reply, so the journal already shows it.
+    if (!bulk)
+        m_journal->flush();
     const QString sentText = m_sentTexts.take(id);
     if (result.ok()) {
         const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));

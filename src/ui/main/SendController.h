@@ -81,6 +81,8 @@ public:
     JournalRecorder& journal() { return *m_journal; }
     // The warning about an unwritable journal is shown once per session; tests start afresh.
     static void resetJournalWarningForTests();
+    // Benchmarks measure the send path without the journal too.
+    static void setJournalEnabledForTests(bool enabled);
     static QString journalWarningText(const QString& error);
 
     // The hourglass pointer of the main window.

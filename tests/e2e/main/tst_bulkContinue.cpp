@@ -93,7 +93,7 @@ void tst_bulkContinue::killedRunContinuesWithoutDuplicates() {
     QList<MultiSmsEntry> entries;
     for (int i = 0; i < kEntries; ++i)
         entries.append({i + 1, QString::fromLatin1(nameOf(i)),
-                        QStringLiteral("0170%1").arg(i, 7, 10, QLatin1Char('0')), QString(), QString()});
+                        QStringLiteral("0049170%1").arg(i, 7, 10, QLatin1Char('0')), QString(), QString()});
     QVERIFY(MsmsFile::save(list, entries));
     // The run knows the list as the client loads it.
     MultiSmsList loaded;

@@ -1,9 +1,14 @@
 #include "MainFixture.h"
+#include "bulk/MsmsFile.h"
+#include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
 #include "controls/ToolbarButton.h"
 #include "journal/SendJournal.h"
 #include "schedule/CCronjob.h"
 #include "send/SendEngine.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/journal/JournalTableModel.h"
 #include "ui/journal/frmGesendet.h"
 #include "ui/main/SendController.h"
@@ -29,6 +34,8 @@ private slots:
     void rowPerRequestWithItsOutcome();
     void unwritableJournalWarnsOnceAndSendsAnyway();
     void windowListsFiltersAndExports();
+    void cancelledRunIsContinuedOnReopen_data();
+    void cancelledRunIsContinuedOnReopen();
 
 private:
     ProviderProcess& provider() { return MainFixture::provider(); }
@@ -250,6 +257,88 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     QVERIFY(!window->exportCsv());
     QCOMPARE(m_prompter->messages().last().icon, Prompter::Icon::Critical);
     QVERIFY(m_prompter->messages().last().text.contains(QStringLiteral("konnte nicht geschrieben werden")));
+}
+
+void tst_sentJournal::cancelledRunIsContinuedOnReopen_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("continued") << true;
+    QTest::newRow("declined") << false;
+}
+
+// Cancelled after a few messages, the list opened again offers to go on; going on sends the
+// rest once, declining sends nothing, and either way the run is not offered again.
+void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
+    QFETCH(bool, goOn);
+    constexpr int kEntries = 6;
+    const QString file = m_fx->dir.filePath(QStringLiteral("liste.msms"));
+    QList<MultiSmsEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.append({i + 1, QStringLiteral("Kunde%1").arg(i), QStringLiteral("004917000000%1").arg(i),
+                        QString(), QString()});
+    QVERIFY(MsmsFile::save(file, entries));
+
+    auto w = m_fx->openMain();
+    w->enterMultiSMS();
+    auto* side = static_cast<MultiSmsSide*>(w->bulkSide());
+    m_prompter->queuePath(file);
+    side->multiSms()->openDataFile();
+    QCOMPARE(m_prompter->messages().size(), 0); // nothing to continue yet
+    QCOMPARE(side->multiSms()->entryCount(), kEntries);
+
+    QVERIFY(provider().setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:300")));
+    w->setSmsText(QStringLiteral("Hallo %name%"));
+    m_prompter->queueButton(QMessageBox::Yes);
+    w->sendAction();
+    QTRY_VERIFY_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size() >= 2, 15000);
+    side->progressWindow()->setCancelSend(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
+    const int sent = int(provider().receivedBodies(QStringLiteral("SendSMS")).size());
+    QVERIFY(sent < kEntries);
+    provider().clearFaults();
+
+    m_prompter->clear();
+    m_prompter->queuePath(file);
+    m_prompter->queueButton(goOn ? QMessageBox::Yes : QMessageBox::No); // continue?
+    m_prompter->queueButton(QMessageBox::Yes);                          // the send action's confirmation
+    w->setSmsText(QStringLiteral("etwas anderes"));
+    side->multiSms()->openDataFile();
+    QVERIFY(!m_prompter->messages().isEmpty());
+    const QString question = m_prompter->messages().first().text;
+    QVERIFY2(question.startsWith(QStringLiteral("Der Massenversand dieser Liste vom ")),
+             qPrintable(question));
+    QVERIFY2(question.contains(
+                 QStringLiteral(
+                     "%1 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %2 noch nicht.")
+                     .arg(sent)
+                     .arg(kEntries - sent)),
+             qPrintable(question));
+    if (!goOn) {
+        QVERIFY(!side->isRunning());
+        QCOMPARE(provider().receivedBodies(QStringLiteral("SendSMS")).size(), sent);
+        QCOMPARE(w->smsText(), QStringLiteral("etwas anderes"));
+        m_prompter->clear();
+        m_prompter->queuePath(file);
+        side->multiSms()->openDataFile();
+        QCOMPARE(m_prompter->messages().size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), kEntries, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
+    QCOMPARE(w->smsText(), QStringLiteral("Hallo %name%")); // the run's own text
+    const QList<QByteArray> bodies = provider().receivedBodies(QStringLiteral("SendSMS"));
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray name = "Hallo%20Kunde" + QByteArray::number(i);
+        QCOMPARE(std::count_if(bodies.begin(), bodies.end(),
+                               [&](const QByteArray& b) { return b.contains(name); }),
+                 1);
+    }
+
+    // Everything sent: opening the list again asks nothing.
+    QTRY_COMPARE(SendJournal(journalPath()).entries().first().outcome, JournalOutcome::Confirmed);
+    m_prompter->clear();
+    m_prompter->queuePath(file);
+    side->multiSms()->openDataFile();
+    QCOMPARE(m_prompter->messages().size(), 0);
 }
 
 QTEST_MAIN(tst_sentJournal)

@@ -24,6 +24,7 @@ private slots:
     void openRunIsFoundByListKeyUntilClosed();
     void listKeyChangesWithTheList();
     void unwritableFolderFailsQuietlyAndSaysSoOnce();
+    void outcomeWrittenWithNextRowOrWhenLoopTurns();
 
 private:
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
@@ -306,6 +307,31 @@ void tst_sendJournal::unwritableFolderFailsQuietlyAndSaysSoOnce() {
     recorder.requestEnded(1, GatewayPoster::Result());
     QCOMPARE(failed.size(), 1);
     QVERIFY(!failed.first().first().toString().isEmpty());
+}
+
+void tst_sendJournal::outcomeWrittenWithNextRowOrWhenLoopTurns() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal reader(path);
+    JournalRecorder recorder(path);
+    const qint64 first =
+        recorder.recordRequest(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("x")));
+    QVERIFY(first > 0);
+    GatewayPoster::Result ok;
+    ok.written = ok.complete = true;
+    ok.status = 200;
+    ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
+              "bermittelt.";
+    recorder.requestEnded(first, ok);
+    // A bulk run's next request follows at once: one commit carries both.
+    const qint64 second =
+        recorder.recordRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y")));
+    QCOMPARE(reader.entry(first)->outcome, JournalOutcome::Confirmed);
+    GatewayPoster::Result lost;
+    lost.written = true;
+    recorder.requestEnded(second, lost);
+    QCOMPARE(reader.entry(second)->outcome, JournalOutcome::Pending);
+    QTRY_COMPARE(reader.entry(second)->outcome, JournalOutcome::Unknown);
 }
 
 QTEST_GUILESS_MAIN(tst_sendJournal)
