@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -59,7 +60,8 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
         side->multiSms()->recalcMaxSizes();
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
-        prompter.queuePress(QStringLiteral("cmdSend"));
+        prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
+        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
         press(w);
     }
     std::puts("sent");
