@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -84,7 +85,8 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
         side->multiSms()->recalcMaxSizes();
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
-        prompter.queuePress(QStringLiteral("cmdSend"));
+        prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
+        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
         press(w);
     } else if (script == QLatin1String("bulkfile")) {
         openList(w, args.value(2), prompter);
