@@ -62,7 +62,7 @@ int webEngineChildren() {
 int child(int argc, char** argv, int pauseMs, const QString& programDir, const QString& settings) {
     QElapsedTimer sinceMain;
     sinceMain.start();
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     initVelmoraResources();
     tools::setProgramDirForTests(programDir);

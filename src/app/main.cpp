@@ -37,7 +37,7 @@ void comeForward(const AppStart& start) {
 
 int main(int argc, char* argv[]) {
     // The web engine learns the provider's link schemes only before any application object exists.
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     ProgramStart program(QStringLiteral("velmora"),
                          QStringLiteral("Velmora versendet SMS über das Prepaid-Gateway Ihres Anbieters."),
                          ProgramStart::Display::Needed);

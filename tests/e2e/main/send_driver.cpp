@@ -68,7 +68,7 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     initVelmoraResources();
     TerminationSignal termination;

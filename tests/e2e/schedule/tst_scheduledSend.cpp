@@ -239,7 +239,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     tst_scheduledSend test;
     return QTest::qExec(&test, argc, argv);

@@ -166,7 +166,7 @@ void TestFirstStart::noWizardOnceSetUp() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestFirstStart test;
     return QTest::qExec(&test, argc, argv);

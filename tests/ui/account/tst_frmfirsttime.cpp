@@ -712,7 +712,7 @@ void TestFirstTime::closingChangesNothing() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestFirstTime test;
     return QTest::qExec(&test, argc, argv);

@@ -297,7 +297,7 @@ void TestUpdateCheck::folderTheUserMayNotWrite() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestUpdateCheck test;
     return QTest::qExec(&test, argc, argv);

@@ -164,7 +164,7 @@ void TestNews::closeLinkGivesFocusBack() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestNews test;
     return QTest::qExec(&test, argc, argv);

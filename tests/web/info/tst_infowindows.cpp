@@ -153,7 +153,7 @@ void TestInfoWindows::connectionWindowButtons() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestInfoWindows test;
     return QTest::qExec(&test, argc, argv);

@@ -186,7 +186,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::registerSchemes();
+    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     tst_settingsWebPages test;
     return QTest::qExec(&test, argc, argv);
