@@ -4,7 +4,6 @@
 #include "ui/web/WebEngineModule.h"
 #include "ui/web/WebView.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -24,12 +23,6 @@ WebBrowser::~WebBrowser() {
 
 QStringList WebBrowser::linkSchemes() {
     return {QStringLiteral("telefon"), QStringLiteral("gruppe"), QStringLiteral("close")};
-}
-
-void WebBrowser::prepareApplication() {
-    // The web engine draws through OpenGL contexts shared with the application's; Qt can set
-    // that up only while the application object is built.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 QString WebBrowser::builtinPage(const QString& name) {

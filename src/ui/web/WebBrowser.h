@@ -23,9 +23,6 @@ public:
     explicit WebBrowser(QWidget* parent = nullptr);
     ~WebBrowser() override;
 
-    // Readies the process for the web engine; must run before QApplication exists. Cheap: it
-    // loads nothing of the engine.
-    static void prepareApplication();
     static QStringList linkSchemes();
     // Address of a page built into the program, e.g. "FIRSTSTART.HTML".
     static QString builtinPage(const QString& name);

@@ -68,7 +68,6 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     initVelmoraResources();
     TerminationSignal termination;

@@ -239,7 +239,6 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     tst_scheduledSend test;
     return QTest::qExec(&test, argc, argv);

@@ -166,7 +166,6 @@ void TestFirstStart::noWizardOnceSetUp() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestFirstStart test;
     return QTest::qExec(&test, argc, argv);

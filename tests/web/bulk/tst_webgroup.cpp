@@ -284,7 +284,6 @@ void TestWebGroup::contextMenuRefused() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestWebGroup test;
     return QTest::qExec(&test, argc, argv);

@@ -236,7 +236,6 @@ void TestWebBrowser::contextMenu() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::prepareApplication();
     QApplication app(argc, argv);
     TestWebBrowser test;
     return QTest::qExec(&test, argc, argv);
