@@ -1,5 +1,7 @@
 #include "XWindowWatch.h"
 
+#include "ProcessTree.h"
+
 #include <QSet>
 #include <QThread>
 
@@ -67,7 +69,8 @@ XWindowWatch::Mapped XWindowWatch::readMapped(uint32_t window, qint64 at) {
 XWindowWatch::Mapped XWindowWatch::waitForMapped(qint64 pid, const QString& title,
                                                  bool (*sizeTest)(const QRect&), qint64 timeoutMs) {
     const auto fits = [&](const QPair<qint64, Mapped>& m) {
-        return m.first == pid && m.second.title == title && (!sizeTest || sizeTest(m.second.geometry));
+        return (m.first == pid || ProcessTree::members(pid).contains(m.first)) && m.second.title == title &&
+               (!sizeTest || sizeTest(m.second.geometry));
     };
     const qint64 deadline = m_clock.elapsed() + timeoutMs;
     while (m_conn) {

@@ -29,8 +29,8 @@ public:
     bool isOpen() const { return m_conn != nullptr; }
     QElapsedTimer& clock() { return m_clock; }
 
-    // The next top-level window of process pid that is mapped with this title and matches the
-    // size test (any size when sizeTest is null); waits until timeoutMs on clock().
+    // The next top-level window of process pid (or of one it started) that is mapped with this title and
+    // matches the size test (any size when sizeTest is null); waits until timeoutMs on clock().
     Mapped waitForMapped(qint64 pid, const QString& title, bool (*sizeTest)(const QRect&), qint64 timeoutMs);
     // Waits until area (window coordinates) shows more than one colour; returns clock() then, -1
     // on time-out. Polls the server every few milliseconds.

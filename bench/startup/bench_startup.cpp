@@ -1,6 +1,7 @@
 // Start-up and memory of the client, measured from outside the process on the X server it
 // runs on (run under xvfb-run):
-//   bench_startup [runs] [--client PATH] [--baseline PATH] [--settle SECONDS]
+//   bench_startup [runs] [--client PATH] [--baseline PATH] [--settle SECONDS] [--wrap "CMD ARGS"]
+//   [--no-pages]
 // Each run execs the real client binary from a program folder of its own (oem.inf pointing at
 // the provider stand-in) and watches the root window for its windows being mapped:
 //  - start-up: exec until the main window is mapped, and the part beyond the splash's
@@ -10,7 +11,8 @@
 //    window being mapped to page content on screen, the tree's PSS while it shows, and the
 //    tree's PSS and the processes left --settle seconds (30) after it was closed.
 // With --baseline a second client binary runs in alternate rounds, under the same load.
-// Start-up runs: [runs] (7); page runs: 5.
+// Start-up runs: [runs] (7); page runs: 5. --wrap runs the client under a profiler; with a
+// wrapper the process measured is the wrapper's, so its figures are for the profile only.
 
 #include "ProcessTree.h"
 #include "Spread.h"
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -122,6 +125,8 @@ public:
         if (c.idleTreeMiB.count())
             c.closedRatio.add(mib(closed) / c.idleTreeMiB.median());
         c.leftOver.add(ProcessTree::members(p.processId()).size() - 1);
+        if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN"))
+            printBreakdown(p.processId());
         stop(p);
     }
 
@@ -133,14 +138,36 @@ private:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         p.setProcessEnvironment(env);
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.setStandardErrorFile(QProcess::nullDevice());
+        // BENCH_CLIENT_LOG=1 lets the client's messages through, for a run that goes wrong.
+        if (!qEnvironmentVariableIsSet("BENCH_CLIENT_LOG"))
+            p.setStandardErrorFile(QProcess::nullDevice());
+        else
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const qint64 t0 = m_watch.clock().elapsed();
-        p.start(QDir(c.folder).filePath(QStringLiteral("velmora")), {});
+        const QString program = QDir(c.folder).filePath(QStringLiteral("velmora"));
+        if (m_wrapper.isEmpty())
+            p.start(program, {});
+        else
+            p.start(m_wrapper.first(), m_wrapper.mid(1) << program);
         p.waitForStarted(10000);
         return t0;
     }
 
-    static void stop(QProcess& p) {
+    // Each process of the tree with its PSS, for finding what stays after a page.
+    static void printBreakdown(qint64 pid) {
+        for (qint64 m : ProcessTree::members(pid)) {
+            QFile comm(QStringLiteral("/proc/%1/cmdline").arg(m));
+            comm.open(QIODevice::ReadOnly);
+            std::printf("    pid %lld PSS %.1f MiB: %s\n", static_cast<long long>(m),
+                        mib(ProcessTree::pssKiB(m)), comm.readAll().replace('\0', ' ').left(110).constData());
+        }
+    }
+
+    void stop(QProcess& p) {
+        // A profiler may not pass the request on; the client, its first child, gets it directly.
+        const QList<qint64> tree = ProcessTree::members(p.processId());
+        if (!m_wrapper.isEmpty() && tree.size() > 1)
+            ::kill(pid_t(tree.at(1)), SIGTERM);
         p.terminate();
         if (!p.waitForFinished(15000)) {
             p.kill();
@@ -148,6 +175,11 @@ private:
         }
     }
 
+public:
+    // A profiler's command line the client runs under (e.g. "perf record -g -o FILE --").
+    QStringList m_wrapper;
+
+private:
     XWindowWatch& m_watch;
     QString m_config;
     int m_settleS;
@@ -169,12 +201,18 @@ int main(int argc, char** argv) {
     int settle = 30;
     QString client = QStringLiteral(VELMORA_BIN_DIR "/velmora");
     QString baseline;
+    QStringList wrapper;
+    int pageRuns = kPageRuns;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--client") && i + 1 < args.size())
             client = args.at(++i);
         else if (args.at(i) == QLatin1String("--baseline") && i + 1 < args.size())
             baseline = args.at(++i);
+        else if (args.at(i) == QLatin1String("--no-pages"))
+            pageRuns = 0;
+        else if (args.at(i) == QLatin1String("--wrap") && i + 1 < args.size())
+            wrapper = args.at(++i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         else if (args.at(i) == QLatin1String("--settle") && i + 1 < args.size())
             settle = args.at(++i).toInt();
         else
@@ -216,9 +254,10 @@ int main(int argc, char** argv) {
     }
 
     Bench bench(watch, config, settle);
+    bench.m_wrapper = wrapper;
     std::printf("bench_startup: %d start-up runs, %d page runs, alternating over %lld client(s); "
                 "mandated pauses %d ms\n",
-                runs, kPageRuns, static_cast<long long>(clients.size()), kPauses);
+                runs, pageRuns, static_cast<long long>(clients.size()), kPauses);
     std::fflush(stdout);
     provider.setInfoNumber(0);
     // One unmeasured start each warms the file cache.
@@ -231,7 +270,7 @@ int main(int argc, char** argv) {
             bench.startUp(c);
     }
     provider.setInfoNumber(-1);
-    for (int i = 0; i < kPageRuns; ++i) {
+    for (int i = 0; i < pageRuns; ++i) {
         for (Client& c : clients)
             bench.page(c);
     }

@@ -4,11 +4,28 @@
 #include "ui/web/WebEngineModule.h"
 #include "ui/web/WebView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 int g_liveViews = 0;
+
+// With the last page gone the engine has freed what its pages held, but the C library keeps
+// the freed memory in its heap; hand it back, once the engine has finished tearing down.
+void releaseFreedMemoryLater() {
+#ifdef __GLIBC__
+    QTimer::singleShot(3000, qApp, [] {
+        if (g_liveViews == 0)
+            malloc_trim(0);
+    });
+#endif
 }
+} // namespace
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -16,9 +33,11 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
 
 WebBrowser::~WebBrowser() {
     // The engine ends a page's renderer process only once its view and page are gone.
-    if (m_view)
-        --g_liveViews;
+    if (!m_view)
+        return;
     m_view.reset();
+    if (--g_liveViews == 0)
+        releaseFreedMemoryLater();
 }
 
 QStringList WebBrowser::linkSchemes() {
