@@ -49,8 +49,8 @@ bool isMain(const QRect& r) {
 struct Client {
     QString label;
     QString folder; // program folder: binary, module, oem.inf
-    Spread startMs, idleClientMiB, idleTreeMiB, firstPaintMs, pageTreeMiB, closedTreeMiB, closedRatio,
-        leftOver;
+    Spread startMs, idleClientMiB, idleTreeMiB, firstPaintMs, newsShownMs, pageTreeMiB, closedTreeMiB,
+        closedRatio, leftOver;
     bool engineAtIdle = false;
     int failures = 0;
 };
@@ -101,7 +101,7 @@ public:
 
     void page(Client& c) {
         QProcess p;
-        start(p, c);
+        const qint64 t0 = start(p, c);
         const XWindowWatch::Mapped news = m_watch.waitForMapped(p.processId(), kProduct, isNews, 60000);
         const qint64 painted =
             news.atMs < 0
@@ -116,6 +116,7 @@ public:
             return;
         }
         c.firstPaintMs.add(painted - news.atMs);
+        c.newsShownMs.add(painted - t0);
         QThread::sleep(3);
         c.pageTreeMiB.add(mib(ProcessTree::treePssKiB(p.processId())));
         m_watch.requestClose(news.window);
@@ -294,7 +295,10 @@ int main(int argc, char** argv) {
     for (const Client& c : clients)
         std::printf(" | %-36s", c.engineAtIdle ? "yes" : "no");
     std::printf("\n");
+    // The news window maps once its page has loaded, so its first paint follows the map closely;
+    // the engine's start and the page's load show in the time from exec.
     row("news window mapped -> page content shown", clients, &Client::firstPaintMs, "ms", 0);
+    row("exec -> news page content shown", clients, &Client::newsShownMs, "ms", 0);
     row("PSS tree, news page shown", clients, &Client::pageTreeMiB, "MiB");
     row(qPrintable(QStringLiteral("PSS tree, %1 s after the page closed").arg(settle)), clients,
         &Client::closedTreeMiB, "MiB");
