@@ -8,8 +8,8 @@
 //    mandated pauses (11 steps x 200 ms); memory 3 s later as PSS of the client alone and of
 //    its whole process tree, and whether the web engine is mapped into the client;
 //  - a page: the news bulletin, which the stand-in offers at every start; the time from its
-//    window being mapped to page content on screen, the tree's PSS while it shows, and the
-//    tree's PSS and the processes left --settle seconds (30) after it was closed.
+//    window being mapped (and from exec) to page content on screen, the tree's PSS while it
+//    shows, and the tree's PSS and the processes left --settle seconds (30) after it closed.
 // With --baseline a second client binary runs in alternate rounds, under the same load.
 // Start-up runs: [runs] (7); page runs: 5. --wrap runs the client under a profiler; with a
 // wrapper the process measured is the wrapper's, so its figures are for the profile only.
