@@ -1,7 +1,7 @@
 // Start-up and memory of the client, measured from outside the process on the X server it
 // runs on (run under xvfb-run):
 //   bench_startup [runs] [--client PATH] [--baseline PATH] [--settle SECONDS] [--wrap "CMD ARGS"]
-//   [--no-pages]
+//   [--no-pages | --pages N]
 // Each run execs the real client binary from a program folder of its own (oem.inf pointing at
 // the provider stand-in) and watches the root window for its windows being mapped:
 //  - start-up: exec until the main window is mapped, and the part beyond the splash's
@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
             baseline = args.at(++i);
         else if (args.at(i) == QLatin1String("--no-pages"))
             pageRuns = 0;
+        else if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
+            pageRuns = qMax(0, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--wrap") && i + 1 < args.size())
             wrapper = args.at(++i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         else if (args.at(i) == QLatin1String("--settle") && i + 1 < args.size())
