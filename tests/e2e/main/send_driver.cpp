@@ -106,7 +106,6 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     initVelmoraResources();
     TerminationSignal termination;

@@ -240,7 +240,6 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     tst_scheduledSend test;
     return QTest::qExec(&test, argc, argv);
