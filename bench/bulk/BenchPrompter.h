@@ -23,7 +23,11 @@ public:
     QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
     QString existingDirectory(QWidget*, const QString&, const QString&) override { return next(); }
-    int execDialog(QDialog*) override { return QDialog::Rejected; }
+    // The bulk preview is answered "Senden"; any other window is cancelled.
+    int execDialog(QDialog* dialog) override {
+        return dialog->objectName() == QLatin1String("frmBulkPreview") ? QDialog::Accepted
+                                                                       : QDialog::Rejected;
+    }
 
 private:
     QString next() { return paths.isEmpty() ? QString() : paths.dequeue(); }

@@ -3,10 +3,13 @@
 // kept-alive connection by a plain blocking socket. One warm-up round, then ROUNDS rounds
 // (default 5) that alternate which of the two goes first; prints the median and spread of the
 // per-round ratios, the rate in messages per second, the longest event-loop stall beside the
-// same measure of an idle loop (the host's own pauses), the memory of the process tree as PSS,
+// same measure of an idle loop and of a control process that only ticks a 5 ms timer during
+// the same runs (the host's own pauses), the memory of the process tree as PSS,
 // and the cost of putting a line in front of a long log.
 // Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BenchPrompter.h"
+#include "ProcessTree.h"
+#include "Spread.h"
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
 #include "common/ProviderProcess.h"
@@ -27,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -71,6 +76,66 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     double m_worst = 0;
+};
+
+// The control: a process of its own that only ticks the same 5 ms timer, measured the same
+// way while the runs go on. Its longest gap is what the host's pauses alone cost; the run's
+// stall means something only where it stands above it.
+//   bench_bulk_run --tick-control   reads "reset" and "report" lines; answers each report
+//                                   with the longest gap since the last reset.
+int tickControl(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    StallMeter meter;
+    meter.start();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[256];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(chunk, n);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line == "report")
+                std::printf("%.3f\n", meter.stop());
+            std::fflush(stdout);
+            meter.start();
+        }
+    });
+    return app.exec();
+}
+
+// Talks to the control process.
+class TickControl {
+public:
+    bool start() {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--tick-control")});
+        return m_process.waitForStarted(10000);
+    }
+    void reset() {
+        m_process.write("reset\n");
+        m_process.waitForBytesWritten(1000);
+    }
+    double report() {
+        m_process.write("report\n");
+        m_process.waitForBytesWritten(1000);
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        return m_process.readLine().trimmed().toDouble();
+    }
+    qint64 processId() const { return m_process.processId(); }
+    ~TickControl() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+private:
+    QProcess m_process;
 };
 
 // The limit: every body written in turn over one kept-alive connection by a plain blocking
@@ -173,6 +238,8 @@ void logGrowth() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--tick-control") == 0)
+        return tickControl(argc, argv);
     QApplication app(argc, argv);
     initVelmoraResources();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -218,6 +285,12 @@ int main(int argc, char* argv[]) {
     const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
     const QByteArray path = QUrl(provider.url(QStringLiteral("SendSMS"))).path().toLatin1();
     StallMeter stall;
+    TickControl control;
+    if (!control.start()) {
+        std::fprintf(stderr, "the control process did not start\n");
+        return 1;
+    }
+    Spread runStalls, controlStalls;
     QList<QByteArray> bodies;
     QList<double> ratios, bulkTimes, limitTimes;
     double worstStall = 0;
@@ -227,6 +300,7 @@ int main(int argc, char* argv[]) {
         provider.clearReceived();
         provider.setBalance(provider.demoEmail(), 50 * count + 1000);
         QElapsedTimer t;
+        control.reset();
         stall.start();
         t.start();
         main.sendAction();
@@ -234,7 +308,10 @@ int main(int argc, char* argv[]) {
         while (side->progressWindow()->logLineCount() < 3 * count && t.elapsed() < 600000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const double bulk = ms(t);
-        worstStall = qMax(worstStall, stall.stop());
+        const double runStall = stall.stop();
+        worstStall = qMax(worstStall, runStall);
+        runStalls.add(runStall);
+        controlStalls.add(control.report());
         *lines = side->progressWindow()->logLineCount();
         bodies = provider.receivedBodies(QStringLiteral("SendSMS"));
         complete = complete && bodies.size() == count && *lines == 3 * count;
@@ -285,11 +362,15 @@ int main(int argc, char* argv[]) {
     std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.30)\n", "ratio bulk / limit, median [min .. max]",
                 median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
-    std::printf("%-52s %10.1f ms  (idle loop, same time: %.1f ms)\n", "longest event-loop stall during runs",
-                worstStall, idleStall);
-    std::printf("%-52s %10.1f MiB  (client %.1f + stand-in %.1f)\n", "PSS of the process tree after the runs",
-                pssMiB(QCoreApplication::applicationPid()) + pssMiB(provider.processId()),
-                pssMiB(QCoreApplication::applicationPid()), pssMiB(provider.processId()));
+    std::printf("%-52s %10.1f ms  (idle loop afterwards, same time: %.1f ms)\n",
+                "longest event-loop stall during runs", worstStall, idleStall);
+    std::printf("%-52s %s\n", "  per run incl. warm-up, median [min..max]", qPrintable(runStalls.text("ms")));
+    std::printf("%-52s %s\n", "  control: a process only ticking 5 ms, same runs",
+                qPrintable(controlStalls.text("ms")));
+    const qint64 self = QCoreApplication::applicationPid();
+    std::printf("%-52s %10.1f MiB  (client %.1f + stand-in %.1f + control %.1f)\n",
+                "PSS of the process tree after the runs", ProcessTree::treePssKiB(self) / 1024.0,
+                pssMiB(self), pssMiB(provider.processId()), pssMiB(control.processId()));
     if (qEnvironmentVariableIsEmpty("SKIP_LOG"))
         logGrowth();
     return complete ? 0 : 1;

@@ -1,206 +1,314 @@
-// Start-up figures of the client, each from a fresh process:
-//   bench_startup [runs]
-// prints, for the splash pause set to 0 ms and to the real 200 ms, the time from process
-// start to the main window shown (median and range over the runs), the work beyond the
-// pauses, the resident memory of the idle main window, and whether a web engine process
-// was running before any web page was shown.
-// Runs on the display it finds, or offscreen when there is none.
+// Start-up and memory of the client, measured from outside the process on the X server it
+// runs on (run under xvfb-run):
+//   bench_startup [runs] [--client PATH] [--baseline PATH] [--settle SECONDS] [--wrap "CMD ARGS"]
+//   [--no-pages | --pages N]
+// Each run execs the real client binary from a program folder of its own (oem.inf pointing at
+// the provider stand-in) and watches the root window for its windows being mapped:
+//  - start-up: exec until the main window is mapped, and the part beyond the splash's
+//    mandated pauses (11 steps x 200 ms); memory 3 s later as PSS of the client alone and of
+//    its whole process tree, and whether the web engine is mapped into the client;
+//  - a page: the news bulletin, which the stand-in offers at every start; the time from its
+//    window being mapped (and from exec) to page content on screen, the tree's PSS while it
+//    shows, and the tree's PSS and the processes left --settle seconds (30) after it closed.
+// With --baseline a second client binary runs in alternate rounds, under the same load.
+// Start-up runs: [runs] (7); page runs: 5. --wrap runs the client under a profiler; with a
+// wrapper the process measured is the wrapper's, so its figures are for the profile only.
 
-#include "VelmoraResources.h"
+#include "ProcessTree.h"
+#include "Spread.h"
+#include "XWindowWatch.h"
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
-#include "core/tools.h"
-#include "ui/main/AppStart.h"
-#include "ui/main/frmSplash.h"
-#include "ui/web/WebBrowser.h"
+#include "ui/info/InfoHeader.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWindow>
-#include <algorithm>
+#include <QThread>
+#include <csignal>
 #include <cstdio>
 
 namespace {
 
-constexpr int kReportedSteps = 11;
+constexpr int kPauses = 11 * 200;
+constexpr int kPageRuns = 5;
+constexpr int kNewsWidth = 357;
+constexpr int kNewsHeight = 361;
+const QString kProduct = QStringLiteral("Velmora Messlauf");
 
-qint64 residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
+bool isNews(const QRect& r) {
+    return r.width() == kNewsWidth && r.height() == kNewsHeight;
+}
+bool isMain(const QRect& r) {
+    return !isNews(r);
 }
 
-// Processes of the web engine started by this process.
-int webEngineChildren() {
-    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
-    int count = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const int close = s.lastIndexOf(')');
-        const QByteArray name = s.mid(s.indexOf('(') + 1, close - s.indexOf('(') - 1);
-        const QList<QByteArray> rest = s.mid(close + 2).split(' ');
-        if (rest.size() > 1 && rest.at(1) == self && name.startsWith("QtWebEngine"))
-            ++count;
-    }
-    return count;
-}
-
-// One start-up in this process; prints "SHOWN <ms since main()> <rss KiB> <web engines>".
-int child(int argc, char** argv, int pauseMs, const QString& programDir, const QString& settings) {
-    QElapsedTimer sinceMain;
-    sinceMain.start();
-    WebBrowser::registerSchemes();
-    QApplication app(argc, argv);
-    initVelmoraResources();
-    tools::setProgramDirForTests(programDir);
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, settings);
-    frmSplash::setPauseMs(pauseMs);
-
-    std::printf("STEP %lld application ready\n", static_cast<long long>(sinceMain.elapsed()));
-    AppStart start;
-    QObject::connect(&start, &AppStart::mainWindowShown, [&](frmMain* w) {
-        // Shown means painted once on the screen.
-        while (!w->windowHandle() || !w->windowHandle()->isExposed())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 shownMs = sinceMain.elapsed();
-        std::printf("SHOWN %lld\n", static_cast<long long>(shownMs));
-        std::fflush(stdout);
-        // Idle for a while, then the figures of the idle window.
-        QTimer::singleShot(1500, [w] {
-            std::printf("IDLE %lld %d\n", static_cast<long long>(residentKiB()), webEngineChildren());
-            std::fflush(stdout);
-            w->close();
-            QCoreApplication::quit();
-        });
-    });
-    // Each load step as the splash announces it, for the profile of one run.
-    struct StepWatch : QObject {
-        QElapsedTimer* clock = nullptr;
-        QObject* watched = nullptr;
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("frmSplash") && o != watched) {
-                watched = o;
-                QObject::connect(static_cast<frmSplash*>(o), &frmSplash::infoShown, o,
-                                 [this](const QString& t) {
-                                     std::printf("STEP %lld %s\n", static_cast<long long>(clock->elapsed()),
-                                                 qPrintable(t));
-                                 });
-            }
-            return false;
-        }
-    } watch;
-    watch.clock = &sinceMain;
-    app.installEventFilter(&watch);
-    start.run();
-    return app.exec();
-}
-
-struct Run {
-    qint64 shownMs = -1; // from process start, measured by the parent
-    qint64 rssKiB = -1;
-    int webEngines = -1;
+struct Client {
+    QString label;
+    QString folder; // program folder: binary, module, oem.inf
+    Spread startMs, idleClientMiB, idleTreeMiB, firstPaintMs, newsShownMs, pageTreeMiB, closedTreeMiB,
+        closedRatio, leftOver;
+    bool engineAtIdle = false;
+    int failures = 0;
 };
 
-Run runChild(const QString& self, int pauseMs, const QString& programDir, const QString& settings) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer t;
-    t.start();
-    p.start(self, {QStringLiteral("--child"), QString::number(pauseMs), programDir, settings});
-    Run r;
-    QByteArray out;
-    while (p.state() != QProcess::NotRunning || p.bytesAvailable()) {
-        p.waitForReadyRead(100);
-        out += p.readAll();
-        if (r.shownMs < 0 && out.contains("SHOWN "))
-            r.shownMs = t.elapsed();
-        if (out.contains("IDLE ") && out.endsWith('\n'))
-            break;
-        if (t.elapsed() > 60000)
-            break;
-    }
-    p.waitForFinished(10000);
-    for (const QByteArray& line : out.split('\n')) {
-        if ((line.startsWith("STEP ") || line.startsWith("SHOWN ")) &&
-            qEnvironmentVariableIsSet("BENCH_STEPS"))
-            std::printf("    %s\n", line.constData());
-        const QList<QByteArray> f = line.split(' ');
-        if (f.first() == "IDLE" && f.size() >= 3) {
-            r.rssKiB = f.at(1).toLongLong();
-            r.webEngines = f.at(2).toInt();
-        }
-    }
-    return r;
+// A program folder with the client and, when it has one, the web module beside it.
+bool makeFolder(const QString& binary, const QString& folder, ProviderProcess& provider) {
+    QDir().mkpath(folder);
+    const QString program = QDir(folder).filePath(QStringLiteral("velmora"));
+    if (!QFile::copy(binary, program))
+        return false;
+    const QString module = QFileInfo(binary).dir().filePath(QStringLiteral("velmora-web.so"));
+    if (QFileInfo::exists(module))
+        QFile::copy(module, QDir(folder).filePath(QStringLiteral("velmora-web.so")));
+    if (!provider.writeOemInf(folder))
+        return false;
+    QFile oem(QDir(folder).filePath(QStringLiteral("oem.inf")));
+    if (!oem.open(QIODevice::Append))
+        return false;
+    oem.write("\r\n[Strings]\r\nProductName=" + kProduct.toUtf8() + "\r\n");
+    return true;
 }
 
-void report(const char* label, int pauseMs, QList<Run> runs) {
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.shownMs < b.shownMs; });
-    const Run& median = runs.at(runs.size() / 2);
-    const qint64 pauses = qint64(kReportedSteps) * pauseMs;
-    qint64 maxRss = 0;
-    int engines = 0;
-    for (const Run& r : runs) {
-        maxRss = qMax(maxRss, r.rssKiB);
-        engines = qMax(engines, r.webEngines);
+double mib(qint64 kib) {
+    return kib / 1024.0;
+}
+
+class Bench {
+public:
+    Bench(XWindowWatch& watch, const QString& config, int settleS)
+        : m_watch(watch), m_config(config), m_settleS(settleS) {}
+
+    void startUp(Client& c) {
+        QProcess p;
+        const qint64 t0 = start(p, c);
+        const XWindowWatch::Mapped main = m_watch.waitForMapped(p.processId(), kProduct, isMain, 60000);
+        if (main.atMs < 0) {
+            ++c.failures;
+            stop(p);
+            return;
+        }
+        c.startMs.add(main.atMs - t0);
+        QThread::sleep(3);
+        c.idleClientMiB.add(mib(ProcessTree::pssKiB(p.processId())));
+        c.idleTreeMiB.add(mib(ProcessTree::treePssKiB(p.processId())));
+        c.engineAtIdle = c.engineAtIdle || ProcessTree::maps(p.processId(), "libQt6WebEngineCore");
+        stop(p);
     }
-    std::printf("%-24s start to window shown: median %5lld ms (min %lld, max %lld) | pauses %lld ms | "
-                "work beyond pauses %lld ms\n",
-                label, static_cast<long long>(median.shownMs), static_cast<long long>(runs.first().shownMs),
-                static_cast<long long>(runs.last().shownMs), static_cast<long long>(pauses),
-                static_cast<long long>(median.shownMs - pauses));
-    std::printf("%-24s idle resident memory: %.1f MiB (largest of %lld runs) | web engine processes: %d\n",
-                "", maxRss / 1024.0, static_cast<long long>(runs.size()), engines);
+
+    void page(Client& c) {
+        QProcess p;
+        const qint64 t0 = start(p, c);
+        const XWindowWatch::Mapped news = m_watch.waitForMapped(p.processId(), kProduct, isNews, 60000);
+        const qint64 painted =
+            news.atMs < 0
+                ? -1
+                : m_watch.waitForContent(
+                      news.window,
+                      QRect(0, InfoHeader::kHeight, kNewsWidth, kNewsHeight - InfoHeader::kHeight), 20000);
+        const XWindowWatch::Mapped main = m_watch.waitForMapped(p.processId(), kProduct, isMain, 60000);
+        if (painted < 0 || main.atMs < 0) {
+            ++c.failures;
+            stop(p);
+            return;
+        }
+        c.firstPaintMs.add(painted - news.atMs);
+        c.newsShownMs.add(painted - t0);
+        QThread::sleep(3);
+        c.pageTreeMiB.add(mib(ProcessTree::treePssKiB(p.processId())));
+        m_watch.requestClose(news.window);
+        QThread::sleep(m_settleS);
+        const qint64 closed = ProcessTree::treePssKiB(p.processId());
+        c.closedTreeMiB.add(mib(closed));
+        if (c.idleTreeMiB.count())
+            c.closedRatio.add(mib(closed) / c.idleTreeMiB.median());
+        c.leftOver.add(ProcessTree::members(p.processId()).size() - 1);
+        if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN"))
+            printBreakdown(p.processId());
+        stop(p);
+    }
+
+private:
+    qint64 start(QProcess& p, const Client& c) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config);
+        env.insert(QStringLiteral("HOME"), QFileInfo(m_config).dir().filePath(QStringLiteral("home")));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        // BENCH_CLIENT_LOG=1 lets the client's messages through, for a run that goes wrong.
+        if (!qEnvironmentVariableIsSet("BENCH_CLIENT_LOG"))
+            p.setStandardErrorFile(QProcess::nullDevice());
+        else
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const qint64 t0 = m_watch.clock().elapsed();
+        const QString program = QDir(c.folder).filePath(QStringLiteral("velmora"));
+        if (m_wrapper.isEmpty())
+            p.start(program, {});
+        else
+            p.start(m_wrapper.first(), m_wrapper.mid(1) << program);
+        p.waitForStarted(10000);
+        return t0;
+    }
+
+    // Each process of the tree with its PSS, for finding what stays after a page.
+    static void printBreakdown(qint64 pid) {
+        for (qint64 m : ProcessTree::members(pid)) {
+            QFile comm(QStringLiteral("/proc/%1/cmdline").arg(m));
+            comm.open(QIODevice::ReadOnly);
+            std::printf("    pid %lld PSS %.1f MiB: %s\n", static_cast<long long>(m),
+                        mib(ProcessTree::pssKiB(m)), comm.readAll().replace('\0', ' ').left(110).constData());
+        }
+    }
+
+    void stop(QProcess& p) {
+        // A profiler may not pass the request on; the client, its first child, gets it directly.
+        const QList<qint64> tree = ProcessTree::members(p.processId());
+        if (!m_wrapper.isEmpty() && tree.size() > 1)
+            ::kill(pid_t(tree.at(1)), SIGTERM);
+        p.terminate();
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+public:
+    // A profiler's command line the client runs under (e.g. "perf record -g -o FILE --").
+    QStringList m_wrapper;
+
+private:
+    XWindowWatch& m_watch;
+    QString m_config;
+    int m_settleS;
+};
+
+void row(const char* what, const QList<Client>& clients, Spread Client::*field, const char* unit,
+         int decimals = 1) {
+    std::printf("  %-44s", what);
+    for (const Client& c : clients)
+        std::printf(" | %-36s", qPrintable((c.*field).text(unit, decimals)));
+    std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && qstrcmp(argv[1], "--child") == 0)
-        return child(argc, argv, QByteArray(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]),
-                     QString::fromLocal8Bit(argv[4]));
-
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 5;
-
+    int runs = 7;
+    int settle = 30;
+    QString client = QStringLiteral(VELMORA_BIN_DIR "/velmora");
+    QString baseline;
+    QStringList wrapper;
+    int pageRuns = kPageRuns;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--client") && i + 1 < args.size())
+            client = args.at(++i);
+        else if (args.at(i) == QLatin1String("--baseline") && i + 1 < args.size())
+            baseline = args.at(++i);
+        else if (args.at(i) == QLatin1String("--no-pages"))
+            pageRuns = 0;
+        else if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size())
+            pageRuns = qMax(0, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--wrap") && i + 1 < args.size())
+            wrapper = args.at(++i).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        else if (args.at(i) == QLatin1String("--settle") && i + 1 < args.size())
+            settle = args.at(++i).toInt();
+        else
+            runs = qMax(1, args.at(i).toInt());
+    }
+    XWindowWatch watch;
+    if (!watch.isOpen()) {
+        std::fprintf(stderr, "bench_startup: needs an X server (run it under xvfb-run)\n");
+        return 1;
+    }
     ProviderProcess provider;
     if (!provider.start()) {
         std::fprintf(stderr, "velmora-provider did not start\n");
         return 1;
     }
     QTemporaryDir dir;
-    provider.writeOemInf(dir.path());
-    const QString settings = dir.filePath(QStringLiteral("user.ini"));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, settings);
-    ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kAppKey), QStringLiteral("eMail"),
-                           provider.demoEmail());
-    ToolRegistry::setFlag(QString::fromLatin1(ToolRegistry::kAppKey), QStringLiteral("firstStartHasRun"),
-                          true);
-    provider.setInfoNumber(0);
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
+                                          config + QStringLiteral("/Velmora/velmora.ini"));
+    const QString appKey = QString::fromLatin1(ToolRegistry::kAppKey);
+    ToolRegistry::setValue(appKey, QStringLiteral("eMail"), provider.demoEmail());
+    ToolRegistry::setFlag(appKey, QStringLiteral("firstStartHasRun"), true);
 
-    std::printf("bench_startup: %d runs per case, platform %s\n", runs,
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "xcb"
-                                                               : qgetenv("QT_QPA_PLATFORM").constData());
-    const QString self = QCoreApplication::applicationFilePath();
-    for (int pause : {0, 200}) {
-        QList<Run> results;
-        for (int i = 0; i < runs; ++i)
-            results << runChild(self, pause, dir.path(), settings);
-        report(pause == 0 ? "splash pauses 0 ms" : "splash pauses 200 ms", pause, results);
+    QList<Client> clients;
+    const auto addClient = [&](const QString& label) {
+        Client c;
+        c.label = label;
+        c.folder = dir.filePath(label);
+        clients.append(c);
+    };
+    addClient(QStringLiteral("client"));
+    if (!baseline.isEmpty())
+        addClient(QStringLiteral("baseline"));
+    for (Client& c : clients) {
+        if (!makeFolder(c.label == QLatin1String("client") ? client : baseline, c.folder, provider)) {
+            std::fprintf(stderr, "bench_startup: cannot set up %s\n", qPrintable(c.folder));
+            return 1;
+        }
+    }
+
+    Bench bench(watch, config, settle);
+    bench.m_wrapper = wrapper;
+    std::printf("bench_startup: %d start-up runs, %d page runs, alternating over %lld client(s); "
+                "mandated pauses %d ms\n",
+                runs, pageRuns, static_cast<long long>(clients.size()), kPauses);
+    std::fflush(stdout);
+    provider.setInfoNumber(0);
+    // One unmeasured start each warms the file cache.
+    for (Client& c : clients) {
+        Client warm = c;
+        bench.startUp(warm);
+    }
+    for (int i = 0; i < runs; ++i) {
+        for (Client& c : clients)
+            bench.startUp(c);
+    }
+    provider.setInfoNumber(-1);
+    for (int i = 0; i < pageRuns; ++i) {
+        for (Client& c : clients)
+            bench.page(c);
+    }
+
+    std::printf("  %-44s", "");
+    for (const Client& c : clients)
+        std::printf(" | %-36s", qPrintable(c.label + QStringLiteral(": ") +
+                                           QFileInfo(c.label == QLatin1String("client") ? client : baseline)
+                                               .absoluteFilePath()
+                                               .right(30)));
+    std::printf("\n");
+    row("exec -> main window mapped", clients, &Client::startMs, "ms", 0);
+    std::printf("  %-44s", "work beyond the mandated pauses (median)");
+    for (const Client& c : clients)
+        std::printf(" | %-36s",
+                    qPrintable(QStringLiteral("%1 ms").arg(c.startMs.median() - kPauses, 0, 'f', 0)));
+    std::printf("\n");
+    row("idle PSS, client process", clients, &Client::idleClientMiB, "MiB");
+    row("idle PSS, process tree", clients, &Client::idleTreeMiB, "MiB");
+    std::printf("  %-44s", "web engine mapped while idle");
+    for (const Client& c : clients)
+        std::printf(" | %-36s", c.engineAtIdle ? "yes" : "no");
+    std::printf("\n");
+    // The news window maps once its page has loaded, so its first paint follows the map closely;
+    // the engine's start and the page's load show in the time from exec.
+    row("news window mapped -> page content shown", clients, &Client::firstPaintMs, "ms", 0);
+    row("exec -> news page content shown", clients, &Client::newsShownMs, "ms", 0);
+    row("PSS tree, news page shown", clients, &Client::pageTreeMiB, "MiB");
+    row(qPrintable(QStringLiteral("PSS tree, %1 s after the page closed").arg(settle)), clients,
+        &Client::closedTreeMiB, "MiB");
+    row("  ... as a multiple of idle (target <= 1.3)", clients, &Client::closedRatio, "x", 2);
+    row("processes left below the client", clients, &Client::leftOver, "", 0);
+    for (const Client& c : clients) {
+        if (c.failures)
+            std::printf("  %s: %d run(s) saw no window in time\n", qPrintable(c.label), c.failures);
     }
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "platform/base/SingleInstance.h"
 #include "platform/gui/TerminationSignal.h"
 #include "ui/main/AppStart.h"
-#include "ui/web/WebBrowser.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -36,8 +35,6 @@ void comeForward(const AppStart& start) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // The web engine learns the provider's link schemes only before any application object exists.
-    WebBrowser::registerSchemes();
     ProgramStart program(QStringLiteral("velmora"),
                          QStringLiteral("Velmora versendet SMS über das Prepaid-Gateway Ihres Anbieters."),
                          ProgramStart::Display::Needed);

@@ -124,6 +124,18 @@ int MultiSmsList::addEntry(const QString& name, const QString& number, const QSt
     return e.id;
 }
 
+void MultiSmsList::addEntries(const QList<MultiSmsEntry>& entries) {
+    if (entries.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), count(), count() + int(entries.size()) - 1);
+    m_entries.reserve(m_entries.size() + entries.size());
+    for (MultiSmsEntry e : entries) {
+        e.id = ++m_counter;
+        m_entries.append(e);
+    }
+    endInsertRows();
+}
+
 bool MultiSmsList::applyEdit(int id, const QString& name, const QString& number, const QString& frei1,
                              const QString& frei2) {
     const int row = rowOfId(id);

@@ -46,6 +46,8 @@ public:
 
     // Appends an entry with the texts as given; returns its id.
     int addEntry(const QString& name, const QString& number, const QString& frei1, const QString& frei2);
+    // Appends the entries in order, each with a new id (their own ids are ignored).
+    void addEntries(const QList<MultiSmsEntry>& entries);
     // Writes the texts into the entry with this id; false when it no longer exists.
     bool applyEdit(int id, const QString& name, const QString& number, const QString& frei1,
                    const QString& frei2);

@@ -1,5 +1,6 @@
 #include "gateway/SendRequest.h"
 
+#include "core/Branding.h"
 #include "core/Cp1252.h"
 #include "core/VelmoraVersion.h"
 #include "gateway/SmsSizing.h"
@@ -71,6 +72,19 @@ QStringList requestTexts(const QString& text, const SendOptions& options) {
 
 bool needsSenderQuestion(const SendOptions& options) {
     return options.isAbsenderkennung && options.absenderkennung.isEmpty();
+}
+
+SendRequestFields fields(const SendOptions& options, const QString& password, const QString& number,
+                         const QString& name, const QString& text) {
+    SendRequestFields f;
+    f.options = options;
+    f.password = password;
+    f.recipientNumber = number;
+    f.recipientName = name;
+    f.version = clientVersionText();
+    f.text = text;
+    f.productName = Branding::productName();
+    return f;
 }
 
 QString clientVersionText() {

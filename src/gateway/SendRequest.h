@@ -39,6 +39,10 @@ QString encodeSmsText(const QString& text);
 // Field 19: the text is larger than one SMS and the long-SMS service applies.
 bool longFlag(const QString& text, const SendOptions& options);
 
+// A request of this product to one recipient; the caller adds the phonebook flags and a job.
+SendRequestFields fields(const SendOptions& options, const QString& password, const QString& number,
+                         const QString& name, const QString& text);
+
 // The body as text, after the final blank replacement.
 QString bodyText(const SendRequestFields& fields);
 // The body as sent: Windows-1252 bytes, "?" for characters the code page lacks.

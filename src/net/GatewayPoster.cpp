@@ -385,6 +385,7 @@ void GatewayPoster::fail(const QString& error) {
 void GatewayPoster::finish() {
     m_timer.stop();
     m_reporting = true;
+    m_result.written = m_written;
     qCDebug(lcNet) << "ended: status" << m_result.status << "reply bytes" << m_result.body.size()
                    << (m_result.error.isEmpty() ? QString() : m_result.error);
     m_phase = Phase::Idle;

@@ -27,6 +27,7 @@ public:
         QString error; // German, empty when complete
         bool timedOut = false;
         bool tooLarge = false;
+        bool written = false; // the request reached the socket: the gateway may have acted on it
         bool ok() const { return complete && status < 400; }
     };
 

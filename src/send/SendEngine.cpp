@@ -5,6 +5,7 @@
 #include "platform/base/LogCategories.h"
 
 #include <QNetworkProxyFactory>
+#include <utility>
 
 namespace {
 int g_transferTimeoutMs = GatewayPoster::kDefaultTimeoutMs;
@@ -61,11 +62,14 @@ void SendEngine::resolveProxyFor(const QString& url) {
 }
 
 quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines,
-                            Kind kind) {
-    if (m_released)
+                            Kind kind, qint64 tag) {
+    if (m_released) {
+        if (m_sink && tag != 0)
+            m_sink->requestDropped(tag);
         return 0;
+    }
     const quint64 id = m_nextId++;
-    m_queue.append({id, url, body, headerLines, kind});
+    m_queue.append({id, url, body, headerLines, kind, tag});
     qCDebug(lcSend) << "request" << id << (kind == Kind::Bulk ? "bulk" : "single") << "queued;"
                     << m_queue.size() << "waiting";
     pump();
@@ -75,7 +79,17 @@ quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QB
 void SendEngine::cancelQueued() {
     if (!m_queue.isEmpty())
         qCDebug(lcSend) << m_queue.size() << "queued requests dropped";
-    m_queue.clear();
+    dropQueue();
+}
+
+void SendEngine::dropQueue() {
+    const QList<Pending> dropped = std::exchange(m_queue, {});
+    if (!m_sink)
+        return;
+    for (const Pending& p : dropped) {
+        if (p.tag != 0)
+            m_sink->requestDropped(p.tag);
+    }
 }
 
 void SendEngine::pump() {
@@ -91,6 +105,8 @@ void SendEngine::pump() {
         }
         GatewayPoster::Result refused;
         refused.error = QStringLiteral("Die Adresse des SMS Gateways ist ungültig.");
+        if (m_sink && m_current.tag != 0)
+            m_sink->requestEnded(m_current.tag, refused);
         emit requestFinished(m_current.id, m_current.kind, refused);
     }
 }
@@ -98,6 +114,8 @@ void SendEngine::pump() {
 void SendEngine::onFinished(const GatewayPoster::Result& result) {
     const Pending done = m_current;
     m_current = Pending();
+    if (m_sink && done.tag != 0)
+        m_sink->requestEnded(done.tag, result);
     if (!m_released)
         emit requestFinished(done.id, done.kind, result);
     pump();
@@ -117,7 +135,7 @@ void SendEngine::onFinished(const GatewayPoster::Result& result) {
 
 void SendEngine::release() {
     m_released = true;
-    m_queue.clear();
+    dropQueue();
     disconnect(this, &SendEngine::requestFinished, nullptr, nullptr);
     disconnect(this, &SendEngine::idle, nullptr, nullptr);
     if (!m_poster->isBusy())

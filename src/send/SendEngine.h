@@ -1,10 +1,12 @@
 #pragma once
 
 #include "net/GatewayPoster.h"
+#include "send/SendOutcomeSink.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 
 // The queue of a window's gateway requests: one on the wire at a time, each written once.
 // It reacts to completion, time-out and failure through signals and never waits in a nested
@@ -26,8 +28,13 @@ public:
     // uses the answer (a look-up per request costs more than the request on loopback).
     void resolveProxyFor(const QString& url);
 
-    // Queues one request; it goes on the wire as soon as those before it have ended.
-    quint64 enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines, Kind kind);
+    // Where tagged requests report how they ended; shared, since the engine may outlive its owner.
+    void setOutcomeSink(std::shared_ptr<SendOutcomeSink> sink) { m_sink = std::move(sink); }
+
+    // Queues one request; it goes on the wire as soon as those before it have ended. A tag
+    // other than 0 is handed to the outcome sink with the request's end.
+    quint64 enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines, Kind kind,
+                    qint64 tag = 0);
     // Drops every queued request that has not reached the wire.
     void cancelQueued();
     int queued() const { return int(m_queue.size()); }
@@ -54,9 +61,11 @@ private:
         QByteArray body;
         QByteArray headers;
         Kind kind = Kind::Single;
+        qint64 tag = 0;
     };
 
     void pump();
+    void dropQueue();
     void onFinished(const GatewayPoster::Result& result);
 
     GatewayPoster* m_poster = nullptr;
@@ -65,6 +74,7 @@ private:
     quint64 m_nextId = 1;
     int m_accessType = 0;
     QString m_proxyText;
+    std::shared_ptr<SendOutcomeSink> m_sink;
     bool m_released = false;
     bool m_holding = false;
 };

@@ -1,10 +1,15 @@
 #include "ScriptedPrompter.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 
-ScriptedPrompter::ScriptedPrompter() { Prompter::setInstance(this); }
+ScriptedPrompter::ScriptedPrompter() {
+    Prompter::setInstance(this);
+}
 
-ScriptedPrompter::~ScriptedPrompter() { Prompter::setInstance(nullptr); }
+ScriptedPrompter::~ScriptedPrompter() {
+    Prompter::setInstance(nullptr);
+}
 
 QList<ScriptedPrompter::Record> ScriptedPrompter::messages() const {
     QList<Record> out;
@@ -16,7 +21,8 @@ QList<ScriptedPrompter::Record> ScriptedPrompter::messages() const {
 }
 
 QMessageBox::StandardButton ScriptedPrompter::message(QWidget*, Icon icon, const QString& title,
-                                                      const QString& text, QMessageBox::StandardButtons buttons,
+                                                      const QString& text,
+                                                      QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton) {
     m_records.append({QStringLiteral("message"), icon, title, text, buttons});
     if (!m_buttons.isEmpty())
@@ -29,11 +35,13 @@ QString ScriptedPrompter::nextPath(const QString& kind, const QString& title, co
     return m_paths.isEmpty() ? QString() : m_paths.dequeue();
 }
 
-QString ScriptedPrompter::openFileName(QWidget*, const QString& title, const QString&, const QString& filter) {
+QString ScriptedPrompter::openFileName(QWidget*, const QString& title, const QString&,
+                                       const QString& filter) {
     return nextPath(QStringLiteral("open"), title, filter);
 }
 
-QString ScriptedPrompter::saveFileName(QWidget*, const QString& title, const QString&, const QString& filter) {
+QString ScriptedPrompter::saveFileName(QWidget*, const QString& title, const QString&,
+                                       const QString& filter) {
     return nextPath(QStringLiteral("save"), title, filter);
 }
 
@@ -42,9 +50,18 @@ QString ScriptedPrompter::existingDirectory(QWidget*, const QString& title, cons
 }
 
 int ScriptedPrompter::execDialog(QDialog* dialog) {
-    m_records.append({QStringLiteral("dialog"), Icon::NoIcon, dialog->windowTitle(), dialog->objectName(), {}});
+    m_records.append(
+        {QStringLiteral("dialog"), Icon::NoIcon, dialog->windowTitle(), dialog->objectName(), {}});
     if (m_dialogs.isEmpty())
         return QDialog::Rejected;
     auto handler = m_dialogs.dequeue();
     return handler(dialog);
+}
+
+void ScriptedPrompter::queuePress(const QString& buttonName) {
+    queueDialog([buttonName](QDialog* dialog) {
+        if (auto* button = dialog->findChild<QAbstractButton*>(buttonName))
+            button->click();
+        return dialog->result();
+    });
 }

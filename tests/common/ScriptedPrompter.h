@@ -29,6 +29,9 @@ public:
     void queuePath(const QString& path) { m_paths.enqueue(path); }
     // Handler for the next modal window: it may fill controls, and returns the result code.
     void queueDialog(std::function<int(QDialog*)> handler) { m_dialogs.enqueue(std::move(handler)); }
+    // Handler for the next modal window that presses its button of this object name (for
+    // example the bulk preview's "cmdSend") and returns the window's result.
+    void queuePress(const QString& buttonName);
 
     const QList<Record>& records() const { return m_records; }
     QList<Record> messages() const;

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QSocketNotifier;
+class SignalNotifier;
 
 // Turns SIGTERM and SIGINT (session end, "kill", Ctrl+C in a terminal) into an orderly close
 // of every window, so the main window saves its session as when the user closes it.
@@ -10,15 +10,14 @@ class TerminationSignal : public QObject {
     Q_OBJECT
 public:
     explicit TerminationSignal(QObject* parent = nullptr);
-    ~TerminationSignal() override;
 
     // False when the handlers could not be installed (the default ones then stay).
-    bool isInstalled() const { return m_notifier != nullptr; }
+    bool isInstalled() const;
 
 signals:
     void received(int signalNumber);
 
 private:
-    void onReadable();
-    QSocketNotifier* m_notifier = nullptr;
+    void onReceived(int signalNumber);
+    SignalNotifier* m_notifier = nullptr;
 };

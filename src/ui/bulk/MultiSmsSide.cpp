@@ -3,11 +3,18 @@
 #include "bulk/BulkRun.h"
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
+#include "core/mOptionen.h"
+#include "gateway/SendOptions.h"
+#include "journal/BulkResume.h"
 #include "platform/gui/Prompter.h"
+#include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/SendController.h"
 #include "ui/main/frmMain.h"
+
+#include <QLocale>
+#include <QUuid>
 
 namespace {
 
@@ -77,6 +84,7 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
     if (!m_window) {
         m_window = new frmMultiSMS(m_main);
         QObject::connect(m_window, &frmMultiSMS::maxSizesChanged, m_main, &frmMain::recalcSmsSize);
+        QObject::connect(m_window, &frmMultiSMS::dataFileOpened, m_main, [this] { offerContinuation(); });
         QObject::connect(m_window, &frmMultiSMS::closed, m_main, [main = m_main, w = m_window] {
             if (!main)
                 return;
@@ -128,7 +136,6 @@ void MultiSmsSide::sendMultiSMS() {
     if (refuseWhileRunning() || !m_main)
         return;
     ensureWindow();
-    frmMultiSMSLog* log = ensureLog();
     // The run sends the list as it was when it started, whatever is edited meanwhile, with
     // the action's password, job and bulk phonebook flags.
     m_entries = m_window->list().entries();
@@ -137,10 +144,24 @@ void MultiSmsSide::sendMultiSMS() {
     m_action.bulkMode = true;
     m_action.privat = false;
     m_action.isPublic = false;
+    if (!previewAccepted()) {
+        m_entries.clear();
+        m_action = SendController::Action();
+        return;
+    }
+    frmMultiSMSLog* log = ensureLog();
     m_next = 0;
+    beginJournalRun();
     m_running = true;
     log->startRun(int(m_entries.size()));
     advance();
+}
+
+// What the run would send, shown before its first request; only "Senden" lets it start.
+bool MultiSmsSide::previewAccepted() {
+    frmBulkPreview preview(m_entries, m_template, SendOptions::from(mOptionen::instance()),
+                           m_main->creditBalance(), m_main);
+    return Prompter::instance().execDialog(&preview) == QDialog::Accepted && m_main && !m_running;
 }
 
 // One entry at a time: the next is looked at only when the engine has ended every request
@@ -164,7 +185,9 @@ void MultiSmsSide::advance() {
             m_log->setStatus(BulkRun::kCancelling);
         } else {
             const QString number = BulkRun::recipientNumber(entry.number);
-            if (number.isEmpty()) {
+            if (skippedByContinuation(i - 1)) {
+                // done before the run was interrupted
+            } else if (number.isEmpty()) {
                 m_log->prependMessage(skippedText(entry));
             } else if (!sendEntry(entry, number)) {
                 finishRun(); // the local server's folder takes no more messages
@@ -179,6 +202,7 @@ void MultiSmsSide::advance() {
 }
 
 bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry, const QString& number) {
+    m_action.entryIndex = m_next - 1;
     return m_main->sender().sendMessage(m_action, number, BulkRun::personalise(m_template, entry),
                                         entry.name);
 }
@@ -186,6 +210,7 @@ bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry, const QString& number) 
 void MultiSmsSide::finishRun() {
     m_running = false;
     m_entries.clear();
+    m_skip.clear();
     m_action = SendController::Action();
     if (m_log)
         m_log->finishRun();
@@ -197,4 +222,121 @@ void MultiSmsSide::showReplyMessages(const QStringList& messages) {
     frmMultiSMSLog* log = ensureLog();
     for (const QString& message : messages)
         log->prependMessage(message);
+}
+
+// ---- Interrupted runs -------------------------------------------------------------------
+
+QString MultiSmsSide::continueQuestion(const QDateTime& started, int done, int open, int unknown) {
+    QString text =
+        QStringLiteral("Der Massenversand dieser Liste vom %1 wurde nicht abgeschlossen.\r\n"
+                       "%2 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %3 noch "
+                       "nicht.")
+            .arg(QLocale().toString(started, QStringLiteral("dd.MM.yyyy HH:mm")))
+            .arg(done)
+            .arg(open);
+    if (unknown > 0)
+        text += QStringLiteral("\r\nBei %1 Nachrichten ist unklar, ob sie angekommen sind.").arg(unknown);
+    return text +
+           QStringLiteral("\r\n\r\nMöchten Sie den Versand fortsetzen? Diese Nachrichten werden nicht noch "
+                          "einmal verschickt.");
+}
+
+QString MultiSmsSide::resendUnknownQuestion(const QStringList& recipients) {
+    constexpr int kShown = 20;
+    QStringList lines = recipients.mid(0, kShown);
+    if (recipients.size() > kShown)
+        lines << QStringLiteral("... und %1 weitere").arg(recipients.size() - kShown);
+    return QStringLiteral("Bei diesen Empfängern ist unklar, ob die Nachricht angekommen ist (keine Antwort "
+                          "des SMS Gateways):\r\n\r\n%1\r\n\r\nSollen diese Nachrichten noch einmal "
+                          "versendet werden? Sie kommen dann womöglich doppelt an.")
+        .arg(lines.join(QStringLiteral("\r\n")));
+}
+
+QString MultiSmsSide::currentListKey() const {
+    return m_window ? BulkResume::listKey(m_window->fileName(), m_window->list().entries()) : QString();
+}
+
+// Every run is a journal run; one the user chose to continue keeps its id and skips its done
+// entries. A journal that cannot be written leaves the run as it is.
+void MultiSmsSide::beginJournalRun() {
+    const QString key = currentListKey();
+    m_skip.clear();
+    if (m_continuation && m_continuation->listKey == key) {
+        m_action.runId = m_continuation->runId;
+        m_skip = m_continuation->skip;
+        m_continuation.reset();
+        return;
+    }
+    m_continuation.reset();
+    JournalRun run;
+    run.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    run.listKey = key;
+    run.textTemplate = m_template;
+    run.entryCount = int(m_entries.size());
+    m_action.runId = run.runId;
+    m_main->sender().journal().journal().beginRun(run);
+}
+
+bool MultiSmsSide::skippedByContinuation(int entryIndex) const {
+    return m_skip.contains(entryIndex);
+}
+
+void MultiSmsSide::offerContinuation() {
+    if (m_running || !m_main || !m_window)
+        return;
+    SendJournal& journal = m_main->sender().journal().journal();
+    const QString key = currentListKey();
+    const std::optional<JournalRun> run = journal.openRunFor(key);
+    if (!run)
+        return;
+    const QList<MultiSmsEntry> entries = m_window->list().entries();
+    const BulkResume resume(journal.runEntries(run->runId));
+    Continuation c{run->runId, key, {}};
+    int done = 0;
+    int open = 0;
+    QList<int> unknown;
+    for (int i = 0; i < entries.size(); ++i) {
+        const BulkResume::State state = resume.state(i);
+        if (state == BulkResume::State::Done) {
+            ++done;
+            c.skip.insert(i);
+        } else if (state == BulkResume::State::Unknown) {
+            unknown.append(i);
+        } else if (!BulkRun::recipientNumber(entries.at(i).number).isEmpty()) {
+            ++open;
+        }
+    }
+    if (open == 0 && unknown.isEmpty()) {
+        journal.closeRun(run->runId); // nothing left that could be sent
+        return;
+    }
+    const auto answer =
+        Prompter::instance().message(m_window, Prompter::Icon::Question, Branding::productName(),
+                                     continueQuestion(run->started, done, open, int(unknown.size())),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        journal.closeRun(run->runId);
+        return;
+    }
+    if (!unknown.isEmpty()) {
+        QStringList recipients;
+        for (int i : unknown)
+            recipients << QStringLiteral("%1 (%2)").arg(entries.at(i).name, entries.at(i).number);
+        const auto resend = Prompter::instance().message(
+            m_window, Prompter::Icon::Warning, Branding::productName(), resendUnknownQuestion(recipients),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (resend != QMessageBox::Yes) {
+            for (int i : unknown)
+                c.skip.insert(i);
+        }
+    }
+    continueRun(c, run->textTemplate);
+}
+
+// The run goes on through the normal send action: balance check, password and confirmation.
+void MultiSmsSide::continueRun(const Continuation& continuation, const QString& textTemplate) {
+    m_continuation = continuation;
+    m_main->setSmsText(textTemplate);
+    QMetaObject::invokeMethod(
+        m_main, [main = m_main] { main->sendAction(); }, Qt::QueuedConnection);
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
+#include <optional>
 
 class frmMain;
 class frmMultiSMS;
@@ -40,13 +42,30 @@ public:
     static QString alreadyRunningText();
     // Line put in front of the log when the main window closes during a run.
     static QString closedDuringRunText();
+    // The questions when a list opens whose last run ended early.
+    static QString continueQuestion(const QDateTime& started, int done, int open, int unknown);
+    static QString resendUnknownQuestion(const QStringList& recipients);
 
 private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
+    bool previewAccepted();
     void advance();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun();
+
+    // ---- Interrupted runs (journal) ---------------------------------------------------
+    // A run interrupted earlier continues with its own run id and skips what it has done.
+    struct Continuation {
+        QString runId;
+        QString listKey;
+        QSet<int> skip;
+    };
+    QString currentListKey() const;
+    void beginJournalRun();
+    bool skippedByContinuation(int entryIndex) const;
+    void offerContinuation();
+    void continueRun(const Continuation& continuation, const QString& textTemplate);
 
     QPointer<frmMain> m_main;
     QPointer<frmMultiSMS> m_window;
@@ -59,4 +78,6 @@ private:
     QMetaObject::Connection m_idleConnection;
     QMetaObject::Connection m_replyConnection;
     QMetaObject::Connection m_failureConnection;
+    std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
+    QSet<int> m_skip;                           // of the run going on
 };

@@ -5,6 +5,7 @@
 #include "core/Branding.h"
 #include "core/tools.h"
 #include "platform/gui/Prompter.h"
+#include "ui/bulk/BulkImportFlow.h"
 #include "ui/bulk/FileChooser.h"
 #include "ui/bulk/frmOpenWebGroup.h"
 #include "ui/main/frmMain.h"
@@ -125,6 +126,15 @@ QToolBar* frmMultiSMS::buildFileToolbar() {
     connect(makeAction(toolBar, QStringLiteral("save"), QStringLiteral("save"), QStringLiteral("Speichern"),
                        QStringLiteral("Speichert die aktuelle Datendatei.")),
             &QAction::triggered, this, &frmMultiSMS::saveDataFile);
+    toolBar->addSeparator();
+    connect(makeAction(toolBar, QStringLiteral("import"), QStringLiteral("import"),
+                       QStringLiteral("Importieren"),
+                       QStringLiteral("Fügt Empfänger aus einer CSV- oder vCard-Datei hinzu.")),
+            &QAction::triggered, this, &frmMultiSMS::importEntries);
+    connect(makeAction(toolBar, QStringLiteral("export"), QStringLiteral("export"),
+                       QStringLiteral("Exportieren"),
+                       QStringLiteral("Speichert die Liste als CSV-Datei für Tabellenprogramme.")),
+            &QAction::triggered, this, &frmMultiSMS::exportEntries);
     return toolBar;
 }
 
@@ -331,6 +341,7 @@ void frmMultiSMS::openDataFile() {
         Prompter::instance().message(this, Prompter::Icon::Information, Branding::productName(),
                                      MsmsFile::kPrefixAdded);
     }
+    emit dataFileOpened();
 }
 
 void frmMultiSMS::saveDataFile() {
@@ -378,6 +389,17 @@ void frmMultiSMS::openWebGroup() {
     group.load();
     Prompter::instance().execDialog(&group);
     recalcMaxSizes();
+}
+
+void frmMultiSMS::importEntries() {
+    if (BulkImportFlow::importInto(this, *m_list)) {
+        showCount();
+        recalcMaxSizes();
+    }
+}
+
+void frmMultiSMS::exportEntries() {
+    BulkImportFlow::exportList(this, *m_list);
 }
 
 // Closing the window unloads it: bulk mode ends and the list starts afresh next time.

@@ -49,6 +49,9 @@ public:
     // "openWeb": the group window, modal over the main window; then recalcMaxSizes.
     void openWebGroup();
     QString fileName() const;
+    // Adds recipients from a CSV or vCard file; writes the list as a CSV file.
+    void importEntries();
+    void exportEntries();
 
     QAction* toolAction(const QString& key) const;
 
@@ -57,6 +60,8 @@ signals:
     void maxSizesChanged();
     // The window was closed by the user: bulk mode ends.
     void closed();
+    // A data file was loaded into the list.
+    void dataFileOpened();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

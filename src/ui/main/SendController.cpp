@@ -4,9 +4,10 @@
 #include "core/Cp1252.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
-#include "drop/XmlDrop.h"
+#include "drop/OptionsDrop.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
+#include "gateway/SmsCost.h"
 #include "platform/gui/Prompter.h"
 
 #include <QApplication>
@@ -14,7 +15,24 @@
 
 namespace {
 int g_timeoutMs = GatewayReply::kTimeoutMs;
+bool g_journalWarned = false;
+bool g_journalEnabled = true;
 } // namespace
+
+void SendController::setJournalEnabledForTests(bool enabled) {
+    g_journalEnabled = enabled;
+}
+
+void SendController::resetJournalWarningForTests() {
+    g_journalWarned = false;
+}
+
+QString SendController::journalWarningText(const QString& error) {
+    return QStringLiteral(
+               "Das Journal der gesendeten Nachrichten kann nicht geschrieben werden:\r\n%1\r\n\r\n"
+               "Ihre Nachrichten werden trotzdem versendet, fehlen aber im Journal.")
+        .arg(error);
+}
 
 void SendController::setTimeoutMsForTests(int ms) {
     g_timeoutMs = ms > 0 ? ms : GatewayReply::kTimeoutMs;
@@ -24,8 +42,11 @@ int SendController::timeoutMs() {
 }
 
 SendController::SendController(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_engine(new SendEngine()) {
+    : QObject(parent), m_window(window), m_engine(new SendEngine()),
+      m_journal(std::make_shared<JournalRecorder>()) {
     m_timeout.setObjectName(QStringLiteral("tm"));
+    m_engine->setOutcomeSink(m_journal);
+    connect(m_journal.get(), &JournalRecorder::writeFailed, this, &SendController::warnJournalUnwritable);
     connect(m_engine, &SendEngine::requestFinished, this, &SendController::onRequestFinished);
     connect(&m_timeout, &QTimer::timeout, this, &SendController::onTimeout);
 }
@@ -70,24 +91,27 @@ bool SendController::sendMessage(const Action& action, const QString& number, co
                                  const QString& name) {
     const SendOptions options = SendOptions::from(mOptionen::instance());
     const QStringList parts = SendRequest::requestTexts(text, options);
-    for (const QString& part : parts) {
-        if (!postRequest(action, number, part, name, text))
+    for (int i = 0; i < parts.size(); ++i) {
+        if (!postRequest(action, number, parts.at(i), name, text, i + 1, int(parts.size())))
             return false;
     }
     return true;
 }
 
 bool SendController::postRequest(const QString& number, const QString& text, const QString& name) {
-    return postRequest(m_action, number, text, name, text);
+    return postRequest(m_action, number, text, name, text, 1, 1);
 }
 
 bool SendController::postRequest(const Action& action, const QString& number, const QString& text,
-                                 const QString& name, const QString& messageText) {
+                                 const QString& name, const QString& messageText, int part, int parts) {
     if (m_shutDown)
         return false;
     cOptionen& o = mOptionen::instance();
     if (o.xmlIsServerUsed()) {
-        const bool written = writeDrop(action, number, text);
+        const qint64 journalId = journalRequest(action, number, text, name, o.XmlPfad(), part, parts);
+        QString error;
+        const bool written = writeDrop(action, number, text, &error);
+        m_journal->recordDrop(journalId, written, error);
         setBusyPointer(false);
         return written;
     }
@@ -103,32 +127,69 @@ bool SendController::postRequest(const Action& action, const QString& number, co
         }
     }
 
-    SendRequestFields f;
-    f.options = options;
-    f.password = action.password;
-    f.recipientNumber = number;
-    f.recipientName = name;
+    SendRequestFields f = SendRequest::fields(options, action.password, number, name, text);
     f.bulkMode = action.bulkMode;
     f.privatChecked = action.privat;
     f.publicChecked = action.isPublic;
-    f.version = SendRequest::clientVersionText();
-    f.text = text;
-    f.productName = Branding::productName();
     f.job = action.job;
     const QByteArray body = SendRequest::body(f);
     const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
                                               action.job.has_value());
+    // Journalled before it can reach the wire, so a crash leaves it marked as possibly sent.
+    const qint64 journalId = journalRequest(action, number, text, name, url, part, parts);
     // Queued behind any request still under way; the window stays usable meanwhile.
-    const quint64 id = m_engine->enqueue(url, body, QByteArray(SendRequest::kContentTypeHeader),
-                                         action.bulkMode ? SendEngine::Kind::Bulk : SendEngine::Kind::Single);
+    const quint64 id =
+        m_engine->enqueue(url, body, QByteArray(SendRequest::kContentTypeHeader),
+                          action.bulkMode ? SendEngine::Kind::Bulk : SendEngine::Kind::Single, journalId);
     if (!action.bulkMode)
         m_sentTexts.insert(id, messageText);
     return true;
 }
 
+qint64 SendController::journalRequest(const Action& action, const QString& number, const QString& text,
+                                      const QString& name, const QString& endpoint, int part, int parts) {
+    if (!g_journalEnabled)
+        return 0;
+    JournalEntry e;
+    e.recipientName = name;
+    e.recipientNumber = number;
+    e.text = text;
+    e.part = part;
+    e.parts = parts;
+    e.costPerSms = SmsCost::updateCostPerSms(SendOptions::from(mOptionen::instance()), QString(), number);
+    e.endpoint = endpoint;
+    if (action.job) {
+        e.jobStart = action.job->StartTime();
+        e.jobRule = action.job->CronString();
+        e.jobEnd = action.job->EndTime();
+    }
+    e.runId = action.runId;
+    e.entryIndex = action.entryIndex;
+    return m_journal->recordRequest(e);
+}
+
+// Said after the send has gone on, and once per session: a journal problem never holds up a
+// message, and a bulk run must not ask after every entry.
+void SendController::warnJournalUnwritable(const QString& error) {
+    if (g_journalWarned)
+        return;
+    g_journalWarned = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            Prompter::instance().message(m_window, Prompter::Icon::Warning, Branding::productName(),
+                                         journalWarningText(error));
+        },
+        Qt::QueuedConnection);
+}
+
 void SendController::onRequestFinished(quint64 id, SendEngine::Kind kind,
                                        const GatewayPoster::Result& result) {
     const bool bulk = kind == SendEngine::Kind::Bulk;
+    // A bulk run's outcome is written with its next request; a single send's before the user
+    // sees the reply, so the journal already shows it.
+    if (!bulk)
+        m_journal->flush();
     const QString sentText = m_sentTexts.take(id);
     if (result.ok()) {
         const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
@@ -177,24 +238,15 @@ void SendController::setBusyPointer(bool busy) {
         m_window->unsetCursor();
 }
 
-bool SendController::writeDrop(const Action& action, const QString& number, const QString& text) {
+bool SendController::writeDrop(const Action& action, const QString& number, const QString& text,
+                               QString* error) {
     const cOptionen& o = mOptionen::instance();
     const DropConfirmation::Variant variant =
         DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
-    DropMessage message;
-    message.recipientNumber = number;
-    message.sender = o.Absenderkennung();
-    message.text = text;
-    message.productName = Branding::productName();
-    message.version = SendRequest::clientVersionText();
-
-    XmlDrop::WriteResult result;
-    result.ok = true;
-    if (variant == DropConfirmation::Variant::Single)
-        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), action.password, o.xmlUser()}, message);
-    else if (variant == DropConfirmation::Variant::Group)
-        result = XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
+    const XmlDrop::WriteResult result = OptionsDrop::write(
+        o, action.password, number, text, Branding::productName(), SendRequest::clientVersionText());
     if (!result.ok) {
+        *error = DropConfirmation::failureText(result.error);
         // A message that never reached the folder must not look sent; the action ends here.
         Prompter::instance().message(m_window, Prompter::Icon::Critical, Branding::productName(),
                                      DropConfirmation::failureText(result.error));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drop/DropConfirmation.h"
+#include "journal/JournalRecorder.h"
 #include "net/GatewayPoster.h"
 #include "schedule/CCronjob.h"
 #include "send/SendEngine.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -29,6 +31,9 @@ public:
         bool bulkMode = false;
         bool privat = false;
         bool isPublic = false;
+        // The journal's bulk run and the entry of its list the next requests belong to.
+        QString runId;
+        int entryIndex = -1;
     };
 
     // window: the main window, whose pointer shows the hourglass while a single send waits.
@@ -72,6 +77,14 @@ public:
     static void setTimeoutMsForTests(int ms);
     static int timeoutMs();
 
+    // ---- Journal of sent messages ----------------------------------------------------
+    JournalRecorder& journal() { return *m_journal; }
+    // The warning about an unwritable journal is shown once per session; tests start afresh.
+    static void resetJournalWarningForTests();
+    // Benchmarks measure the send path without the journal too.
+    static void setJournalEnabledForTests(bool enabled);
+    static QString journalWarningText(const QString& error);
+
     // The hourglass pointer of the main window.
     void setBusyPointer(bool busy);
     bool isBusyPointer() const { return m_busyPointer; }
@@ -91,13 +104,17 @@ signals:
 
 private:
     bool postRequest(const Action& action, const QString& number, const QString& text, const QString& name,
-                     const QString& messageText);
+                     const QString& messageText, int part, int parts);
+    qint64 journalRequest(const Action& action, const QString& number, const QString& text,
+                          const QString& name, const QString& endpoint, int part, int parts);
+    void warnJournalUnwritable(const QString& error);
     void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();
-    bool writeDrop(const Action& action, const QString& number, const QString& text);
+    bool writeDrop(const Action& action, const QString& number, const QString& text, QString* error);
 
     QPointer<QWidget> m_window;
     SendEngine* m_engine = nullptr;
+    std::shared_ptr<JournalRecorder> m_journal;
     QTimer m_timeout;
     Action m_action;
     bool m_busyPointer = false;

@@ -26,6 +26,7 @@
 #include "platform/gui/Prompter.h"
 #include "platform/gui/TrayHost.h"
 #include "ui/account/frmLogin.h"
+#include "ui/journal/frmGesendet.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/DesignedSize.h"
 #include "ui/main/MainPictures.h"
@@ -230,6 +231,8 @@ QWidget* frmMain::buildToolRow() {
     tbTerminversand = makeButton(QStringLiteral("Terminversand"), "tbTerminversand", row);
     tbMultiSMS = makeButton(QStringLiteral(" MultiSMS"), "tbMultiSMS", row);
     tbAdmin = makeButton(QStringLiteral(" Web"), "tbAdmin", row);
+    tbGesendet = makeButton(QStringLiteral("Gesendet"), "tbGesendet", row);
+    tbGesendet->setToolTip(QStringLiteral("Zeigt die gesendeten Nachrichten"));
     tbOptions = makeButton(QString(), "tbOptions", row);
     tbHelp = makeButton(QString(), "tbHelp", row);
     tbSend->setToolTip(QStringLiteral("Versendet die SMS"));
@@ -241,6 +244,7 @@ QWidget* frmMain::buildToolRow() {
     h->addWidget(tbTerminversand);
     h->addWidget(tbMultiSMS);
     h->addWidget(tbAdmin);
+    h->addWidget(tbGesendet);
     h->addStretch();
     h->addWidget(tbOptions);
     h->addWidget(tbHelp);
@@ -565,6 +569,7 @@ void frmMain::wireUi() {
     connect(tbAdmin, &ToolbarButton::Click, this, [] { tools::openInBrowser(mUrls::instance().Homepage()); });
     connect(tbOptions, &ToolbarButton::Click, this, &frmMain::showOptionen);
     connect(tbHelp, &ToolbarButton::Click, this, &frmMain::showHelp);
+    connect(tbGesendet, &ToolbarButton::Click, this, &frmMain::showJournal);
     connect(tbPhonebook, &ToolbarButton::Click, this, &frmMain::togglePhonebook);
     connect(tbReplaceName, &ToolbarButton::Click, this,
             [this] { insertIntoMessage(QStringLiteral("%name% ")); });
@@ -725,9 +730,9 @@ void frmMain::applyBranding() {
              std::initializer_list<QWidget*>{chkPrivat, chkPublic, boxSignaturen, boxVariablesToolbar,
                                              boxPlatzhalter, lblUpdate, picUpdate})
             setBackground(w, back);
-        for (ToolbarButton* b :
-             {tbSend, tbTerminversand, tbAdmin, tbHelp, tbMultiSMS, tbOptions, tbPhonebook, tbAddSignature,
-              tbDeleteSignature, tbEditSignature, tbReplaceFrei1, tbReplaceFrei2, tbReplaceName})
+        for (ToolbarButton* b : {tbSend, tbTerminversand, tbAdmin, tbGesendet, tbHelp, tbMultiSMS, tbOptions,
+                                 tbPhonebook, tbAddSignature, tbDeleteSignature, tbEditSignature,
+                                 tbReplaceFrei1, tbReplaceFrei2, tbReplaceName})
             b->setThemedBackColor(back);
     }
 
@@ -1089,6 +1094,16 @@ bool frmMain::validateInput() {
     showHeaderWarning(r.headerWarning);
     Prompter::instance().message(this, Prompter::Icon::Warning, Branding::productName(), r.messageText);
     return false;
+}
+
+void frmMain::showJournal() {
+    if (!m_journalWindow)
+        m_journalWindow = new frmGesendet(this); // goes with the main window
+    else
+        static_cast<frmGesendet*>(m_journalWindow.data())->refresh();
+    m_journalWindow->show();
+    m_journalWindow->raise();
+    m_journalWindow->activateWindow();
 }
 
 void frmMain::sendAction() {

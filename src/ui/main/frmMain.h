@@ -146,6 +146,9 @@ public:
     void showOptionenSendPage();
     // tbHelp: the help window, not modal.
     void showHelp();
+    // "Gesendet": the journal of sent messages, one window at a time.
+    void showJournal();
+    QWidget* journalWindow() const { return m_journalWindow; }
     // tbPhonebook: opens the phonebook window docked at the right edge (dockRight) or,
     // when open, closes it.
     void togglePhonebook();
@@ -236,6 +239,7 @@ private:
     ToolbarButton* tbTerminversand = nullptr;
     ToolbarButton* tbMultiSMS = nullptr;
     ToolbarButton* tbAdmin = nullptr;
+    ToolbarButton* tbGesendet = nullptr;
     ToolbarButton* tbOptions = nullptr;
     ToolbarButton* tbHelp = nullptr;
     // Recipient.
@@ -303,6 +307,7 @@ private:
     std::unique_ptr<BulkSide> m_bulk;
     QPointer<frmMinimizeWarning> m_minimizeWarning;
     QPointer<QWidget> m_phonebook;
+    QPointer<QWidget> m_journalWindow;
     QHash<QWidget*, bool> m_docked; // window -> match height
     QSet<QWidget*> m_bareSurfaces;  // containers the pointer "touches" as the window surface
     QList<QPointer<QWidget>> m_hiddenWithMe;

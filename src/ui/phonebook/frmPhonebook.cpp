@@ -10,11 +10,8 @@
 #include "ui/main/frmMain.h"
 #include "ui/web/WebBrowser.h"
 
-#include "ui/web/WebPage.h"
 #include <QCloseEvent>
 #include <QUrl>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 
 namespace {
 
@@ -53,16 +50,6 @@ document.addEventListener('click', function (e) {
 }, true);
 )JS";
 
-void installRawLinkScript(QWebEnginePage* page) {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("velmora-raw-telefon-links"));
-    script.setSourceCode(QString::fromLatin1(kRawLinkScript));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(true);
-    page->scripts().insert(script);
-}
-
 QString linkAsWritten(const QString& url) {
     if (!url.startsWith(kRawLinkPrefix))
         return url;
@@ -83,6 +70,7 @@ frmPhonebook::frmPhonebook(frmMain* mainWindow) : QWidget(mainWindow, Qt::Window
     web->setObjectName(QStringLiteral("web"));
     web->setGeometry(rect());
     connect(web, &WebBrowser::beforeNavigate, this, &frmPhonebook::onBeforeNavigate);
+    web->addStartScript(QStringLiteral("velmora-raw-telefon-links"), QString::fromLatin1(kRawLinkScript));
 
     m_address = pageAddress(mainWindow);
 }
@@ -94,7 +82,6 @@ void frmPhonebook::showEvent(QShowEvent* event) {
         return;
     m_opened = true;
     web->navigate(m_address);
-    installRawLinkScript(web->page());
 }
 
 QString frmPhonebook::pageAddress(QWidget* owner) {

@@ -1,70 +1,99 @@
 #include "ui/web/WebBrowser.h"
 
-#include "ui/web/WebLinkSchemeHandler.h"
-#include "ui/web/WebPage.h"
+#include "ui/web/WebEngineLoader.h"
+#include "ui/web/WebEngineModule.h"
+#include "ui/web/WebView.h"
 
-#include <QCoreApplication>
-#include <QUrl>
-#include <QVBoxLayout>
-#include <QWebEngineLoadingInfo>
-#include <QWebEngineProfile>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineView>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+int g_liveViews = 0;
+
+// With the last page gone the engine has freed what its pages held, but the C library keeps
+// the freed memory in its heap; hand it back, once the engine has finished tearing down.
+void releaseFreedMemoryLater() {
+#ifdef __GLIBC__
+    QTimer::singleShot(3000, qApp, [] {
+        if (g_liveViews == 0)
+            malloc_trim(0);
+    });
+#endif
+}
+} // namespace
 
 WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 WebBrowser::~WebBrowser() {
-    // The page must go before the view that shows it.
-    if (m_view)
-        m_view->setPage(nullptr);
-    delete m_page;
+    // The engine ends a page's renderer process only once its view and page are gone.
+    if (!m_view)
+        return;
+    m_view.reset();
+    if (--g_liveViews == 0)
+        releaseFreedMemoryLater();
 }
 
 QStringList WebBrowser::linkSchemes() {
     return {QStringLiteral("telefon"), QStringLiteral("gruppe"), QStringLiteral("close")};
 }
 
-void WebBrowser::registerSchemes() {
-    // The web engine wants shared GL contexts and learns its schemes only before it starts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    for (const QString& name : linkSchemes()) {
-        if (QWebEngineUrlScheme::schemeByName(name.toLatin1()).name() == name.toLatin1())
-            continue;
-        QWebEngineUrlScheme scheme(name.toLatin1());
-        // Path syntax keeps the address after "name:" exactly as the page wrote it.
-        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-        QWebEngineUrlScheme::registerScheme(scheme);
-    }
-}
-
 QString WebBrowser::builtinPage(const QString& name) {
     return QStringLiteral("qrc:/web/") + name;
 }
 
-void WebBrowser::ensureView() {
+int WebBrowser::liveViews() {
+    return g_liveViews;
+}
+
+bool WebBrowser::ensureView() {
     if (m_view)
-        return;
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    for (const QString& name : linkSchemes()) {
-        if (!profile->urlSchemeHandler(name.toLatin1()))
-            profile->installUrlSchemeHandler(name.toLatin1(), new WebLinkSchemeHandler(profile));
+        return true;
+    WebEngineModule* module = WebEngineLoader::module();
+    if (!module) {
+        showMissingEngine();
+        return false;
     }
-    m_view = new QWebEngineView(this);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page = new WebPage(profile, this);
-    m_view->setPage(m_page);
-    layout()->addWidget(m_view);
-    connect(m_page, &WebPage::beforeNavigate, this, &WebBrowser::beforeNavigate);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::onLoadingChanged);
+    m_view.reset(module->createView(this, this));
+    ++g_liveViews;
+    QWidget* w = m_view->widget();
+    w->setContextMenuPolicy(Qt::NoContextMenu);
+    w->setGeometry(rect());
+    w->show();
+    for (const auto& script : std::as_const(m_startScripts))
+        m_view->addStartScript(script.first, script.second);
+    return true;
+}
+
+void WebBrowser::showMissingEngine() {
+    if (m_missing)
+        return;
+    qWarning("velmora: %s", qUtf8Printable(WebEngineLoader::errorString()));
+    auto* label = new QLabel(WebEngineLoader::errorString(), this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(rect());
+    label->show();
+    m_missing = label;
+}
+
+void WebBrowser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_view)
+        m_view->widget()->setGeometry(rect());
+    if (m_missing)
+        m_missing->setGeometry(rect());
 }
 
 void WebBrowser::navigate(const QString& url) {
-    ensureView();
-    m_page->load(QUrl(mapBuiltinAddress(url)));
+    if (ensureView())
+        m_view->load(mapBuiltinAddress(url));
 }
 
 // Pages built into the program may also be named the old way, "res://<program>.exe/WEB/NAME".
@@ -76,30 +105,36 @@ QString WebBrowser::mapBuiltinAddress(const QString& url) {
 }
 
 void WebBrowser::stop() {
-    if (m_page)
-        m_page->triggerAction(QWebEnginePage::Stop);
-}
-
-QWebEnginePage* WebBrowser::page() const {
-    return m_page;
+    if (m_view)
+        m_view->stop();
 }
 
 QString WebBrowser::currentUrl() const {
-    return m_page ? m_page->url().toString(QUrl::FullyEncoded) : QString();
+    return m_view ? m_view->url() : QString();
 }
 
-void WebBrowser::onLoadingChanged(const QWebEngineLoadingInfo& info) {
-    const QString url = info.url().toString(QUrl::FullyEncoded);
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        emit navigateComplete(url);
+void WebBrowser::addStartScript(const QString& name, const QString& source) {
+    m_startScripts.append({name, source});
+    if (m_view)
+        m_view->addStartScript(name, source);
+}
+
+QWebEngineView* WebBrowser::view() const {
+    return m_view ? m_view->engineView() : nullptr;
+}
+
+QWebEnginePage* WebBrowser::page() const {
+    return m_view ? m_view->enginePage() : nullptr;
+}
+
+bool WebBrowser::navigationAllowed(const QString& url) {
+    bool cancel = false;
+    emit beforeNavigate(url, &cancel);
+    return !cancel;
+}
+
+void WebBrowser::loadEnded(const QString& url, bool succeeded) {
+    emit navigateComplete(url);
+    if (succeeded)
         emit documentComplete(url);
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        emit navigateComplete(url);
-        break;
-    default:
-        break;
-    }
 }

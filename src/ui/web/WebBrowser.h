@@ -1,35 +1,43 @@
 #pragma once
 
+#include "ui/web/WebViewEvents.h"
+
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QWebEnginePage;
 class QWebEngineView;
-class QWebEngineLoadingInfo;
-class WebPage;
+class WebView;
 
-// The embedded browser every web window uses. The web engine is started only by the first
-// navigate(), so windows that are built but never show a page cost nothing.
-class WebBrowser : public QWidget {
+// The embedded browser every web window uses. The web engine is a module loaded by the first
+// navigate(), so windows that are built but never show a page cost nothing, and a process
+// that never shows one never loads the engine.
+class WebBrowser : public QWidget, private WebViewEvents {
     Q_OBJECT
 public:
     explicit WebBrowser(QWidget* parent = nullptr);
     ~WebBrowser() override;
 
-    // Registers the link schemes of the provider's pages; must run before QApplication exists.
-    static void registerSchemes();
     static QStringList linkSchemes();
     // Address of a page built into the program, e.g. "FIRSTSTART.HTML".
     static QString builtinPage(const QString& name);
     // "res://velmora.exe/WEB/NAME" -> builtinPage(NAME); any other address unchanged.
     static QString mapBuiltinAddress(const QString& url);
+    // How many browsers hold a page view in this process.
+    static int liveViews();
 
     void navigate(const QString& url);
     void stop();
     QString currentUrl() const;
-    // nullptr until the first navigate().
-    QWebEngineView* view() const { return m_view; }
+    // A script run in every document of this browser before the page's own (see WebView).
+    void addStartScript(const QString& name, const QString& source);
+    // nullptr until the first navigate() (and when the engine module is missing).
+    QWebEngineView* view() const;
     QWebEnginePage* page() const;
 
 signals:
@@ -43,10 +51,16 @@ signals:
     // A navigation has ended, whether the page loaded or not.
     void navigateComplete(const QString& url);
 
-private:
-    void ensureView();
-    void onLoadingChanged(const QWebEngineLoadingInfo& info);
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
-    QWebEngineView* m_view = nullptr;
-    WebPage* m_page = nullptr;
+private:
+    bool ensureView();
+    void showMissingEngine();
+    bool navigationAllowed(const QString& url) override;
+    void loadEnded(const QString& url, bool succeeded) override;
+
+    std::unique_ptr<WebView> m_view;
+    QWidget* m_missing = nullptr;
+    QList<QPair<QString, QString>> m_startScripts;
 };

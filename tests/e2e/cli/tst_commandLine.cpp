@@ -1,7 +1,7 @@
 #include <QProcess>
 #include <QTest>
 
-// The three programs' command lines, run as a user would over SSH: no screen, no platform
+// The programs' command lines, run as a user would over SSH: no screen, no platform
 // plug-in chosen. Help and version answer on stdout, mistakes get one German line and status 2,
 // and a program that needs a screen says so instead of aborting in Qt's plug-in loader.
 class tst_commandLine : public QObject {
@@ -43,8 +43,8 @@ void tst_commandLine::answers_data() {
     QTest::addColumn<QString>("stderrHas"); // "" : stderr must be empty; else exactly one line
 
     const QString version = QStringLiteral(VELMORA_VERSION_TEXT);
-    for (const QString& program :
-         {QStringLiteral("velmora"), QStringLiteral("VelmoraUpdater"), QStringLiteral("velmora-provider")}) {
+    for (const QString& program : {QStringLiteral("velmora"), QStringLiteral("VelmoraUpdater"),
+                                   QStringLiteral("velmora-provider"), QStringLiteral("velmora-send")}) {
         const QByteArray p = program.toLatin1();
         QTest::newRow(p + " --help") << program << QStringList{QStringLiteral("--help")} << 0
                                      << QStringLiteral("Aufruf: ") << QString();

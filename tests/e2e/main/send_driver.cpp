@@ -1,8 +1,9 @@
 // The client as main() builds it, with a script in place of the user: it composes and sends as
-// the first argument says ("parts", "second", "bulk"), answers prompts through the scripted
-// seam, and closes its main window when a line "close" arrives on standard input ("closeall":
-// every window, as a user closing what is left). The test
-// ends it with a close or a signal while a request waits, and reads its exit status.
+// the first argument says ("parts", "second", "bulk"; "bulkfile PATH" sends the list in PATH,
+// "continue PATH yes|no" opens it again to continue an interrupted run, resending the
+// messages of unclear fate or not), answers prompts through the scripted seam, and closes its main window
+// when a line "close" arrives on standard input ("closeall": every window, as a user closing what is left).
+// The test ends it with a close or a signal while a request waits, and reads its exit status.
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -25,6 +27,23 @@
 #include <unistd.h>
 
 namespace {
+
+// Answers the question about messages of unclear fate as told, and says it was asked.
+class DriverPrompter : public ScriptedPrompter {
+public:
+    bool resendUnknown = false;
+
+    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton) override {
+        if (text.startsWith(MultiSmsSide::resendUnknownQuestion({}).left(30))) {
+            std::puts("asked about unknown");
+            std::fflush(stdout);
+            return resendUnknown ? QMessageBox::Yes : QMessageBox::No;
+        }
+        return ScriptedPrompter::message(parent, icon, title, text, buttons, defaultButton);
+    }
+};
 
 void compose(frmMain* w, const QString& text) {
     auto* prefix = w->findChild<QComboBox*>(QStringLiteral("cmbVorwahl"));
@@ -38,7 +57,14 @@ void press(frmMain* w) {
     QTest::mouseClick(w->findChild<ToolbarButton*>(QStringLiteral("tbSend")), Qt::LeftButton);
 }
 
-void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
+void openList(frmMain* w, const QString& path, ScriptedPrompter& prompter) {
+    w->enterMultiSMS();
+    prompter.queuePath(path);
+    static_cast<MultiSmsSide*>(w->bulkSide())->multiSms()->openDataFile();
+}
+
+void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
+    const QString script = args.value(1);
     if (script == QLatin1String("parts")) {
         QString text;
         for (int i = 0; i < 400; ++i)
@@ -59,7 +85,23 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
         side->multiSms()->recalcMaxSizes();
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
+        prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
+        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
         press(w);
+    } else if (script == QLatin1String("bulkfile")) {
+        openList(w, args.value(2), prompter);
+        w->setSmsText(QStringLiteral("Hallo %name%"));
+        prompter.queueButton(QMessageBox::Yes);
+        prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
+        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
+        press(w);
+    } else if (script == QLatin1String("continue")) {
+        prompter.resendUnknown = args.value(3) == QLatin1String("yes");
+        prompter.queueButton(QMessageBox::Yes); // continue the run
+        openList(w, args.value(2), prompter);
+        prompter.queueButton(QMessageBox::Yes);                       // the send action's confirmation
+        prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
+        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
     }
     std::puts("sent");
     std::fflush(stdout);
@@ -68,19 +110,18 @@ void runScript(frmMain* w, const QString& script, ScriptedPrompter& prompter) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     initVelmoraResources();
     TerminationSignal termination;
-    ScriptedPrompter prompter;
-    const QString script = app.arguments().value(1);
+    DriverPrompter prompter;
+    const QStringList args = app.arguments();
 
     AppStart start;
     QPointer<frmMain> main;
     QObject::connect(&start, &AppStart::mainWindowShown, &app, [&](frmMain* w) {
         main = w;
         QMetaObject::invokeMethod(
-            w, [&, w] { runScript(w, script, prompter); }, Qt::QueuedConnection);
+            w, [&, w] { runScript(w, args, prompter); }, Qt::QueuedConnection);
     });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {

@@ -9,7 +9,8 @@
 #include <QTest>
 
 // The real client binary on the test's X server, redirected by oem.inf to the stand-in:
-// it starts, loads, shows its window under the reseller's name, sends nothing on its own,
+// it starts, loads, shows its window under the reseller's name without the web engine, sends
+// nothing on its own,
 // and ends in order (saving its window position) when the session asks it to.
 class tst_velmoraBinary : public QObject {
     Q_OBJECT
@@ -69,6 +70,12 @@ void tst_velmoraBinary::startsShowsAndEndsCleanly() {
 
     QTRY_VERIFY_WITH_TIMEOUT(windowTitled(product), 30000);
     QCOMPARE(client.state(), QProcess::Running);
+    // No page shown, so the web engine was never loaded (it comes as a module with the first page).
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(client.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libQt6WebEngine"));
+    }
 
     // The load asked for the version and the balance of the stored account, and sent nothing.
     QVERIFY(!provider.receivedTargets(QStringLiteral("CheckVersion")).isEmpty());

@@ -18,6 +18,7 @@ private slots:
     void installTree_data();
     void installTree();
     void iconSizes();
+    void webEngineOnlyInModule();
     void desktopEntry();
     void desktopFileValidates();
     void metainfoValidates();
@@ -90,6 +91,7 @@ void tst_package::addTreeRows() {
     QTest::addColumn<QString>("kind"); // program, link, file
     QTest::newRow("client") << QStringLiteral("lib/velmora/velmora") << QStringLiteral("program");
     QTest::newRow("updater") << QStringLiteral("lib/velmora/VelmoraUpdater") << QStringLiteral("program");
+    QTest::newRow("web module") << QStringLiteral("lib/velmora/velmora-web.so") << QStringLiteral("file");
     QTest::newRow("command") << QStringLiteral("bin/velmora") << QStringLiteral("link");
     QTest::newRow("desktop entry") << QStringLiteral("share/applications/%1.desktop").arg(kAppId)
                                    << QStringLiteral("file");
@@ -129,6 +131,18 @@ void tst_package::installTree() {
         QVERIFY(info.isFile());
         QVERIFY(info.size() > 0);
     }
+}
+
+// The client starts without the web engine; the module beside it brings it along.
+void tst_package::webEngineOnlyInModule() {
+    const Run client = run(QStringLiteral("ldd"), {installed(QStringLiteral("lib/velmora/velmora"))}, 30000);
+    QCOMPARE(client.status, 0);
+    QVERIFY2(!client.out.contains(QLatin1String("libQt6WebEngine")), qPrintable(client.out));
+    const Run module =
+        run(QStringLiteral("ldd"), {installed(QStringLiteral("lib/velmora/velmora-web.so"))}, 30000);
+    QCOMPARE(module.status, 0);
+    QVERIFY2(module.out.contains(QLatin1String("libQt6WebEngineCore")), qPrintable(module.out));
+    QVERIFY2(!module.out.contains(QLatin1String("not found")), qPrintable(module.out));
 }
 
 void tst_package::iconSizes() {

@@ -222,6 +222,7 @@ private slots:
             clickButton(d, "cbSend");
             return d->result();
         });
+        m_prompter->queuePress(QStringLiteral("cmdSend")); // the bulk preview
         clickTerminversand();
 
         QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("CronSMS")).size(), 2, 15000);
@@ -239,7 +240,6 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     tst_scheduledSend test;
     return QTest::qExec(&test, argc, argv);

@@ -166,7 +166,6 @@ void TestFirstStart::noWizardOnceSetUp() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestFirstStart test;
     return QTest::qExec(&test, argc, argv);

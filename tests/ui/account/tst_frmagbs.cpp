@@ -113,7 +113,6 @@ void TestAGBs::acceptanceIsNotRemembered() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestAGBs test;
     return QTest::qExec(&test, argc, argv);

@@ -712,7 +712,6 @@ void TestFirstTime::closingChangesNothing() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestFirstTime test;
     return QTest::qExec(&test, argc, argv);

@@ -11,7 +11,9 @@
 #include "core/tools.h"
 #include "gateway/SendRequest.h"
 #include "send/SendEngine.h"
+#include "ui/bulk/BulkPreviewModel.h"
 #include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/SendController.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,6 +72,8 @@ private slots:
     void senderQuestionPerRequest();
     void scheduledRunCarriesJob();
     void bulkWindowFollowsBulkMode();
+    void previewCancelledSendsNothing();
+    void previewFiguresAreWhatTheGatewayCharges();
 
 private:
     void startMain(const QList<Entry>& entries, const QString& text);
@@ -144,6 +149,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
               "Hallo %name%, Ihr Termin: %frei1% %Name%");
     const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
 
     QCOMPARE(m_prompter->messages().size(), 1);
@@ -204,6 +210,7 @@ void TestBulkRun::cancelDuringFirstRequest() {
               "Hallo %name%");
     QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     // The run returns at once; its first request is on the wire while the window stays live.
     m_main->sendAction();
     QVERIFY(log() && log()->isVisible());
@@ -227,6 +234,7 @@ void TestBulkRun::secondRunRefusedWhileRunning() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo");
     QVERIFY(m_provider.setFault("SendSMS", "delay:600", 1));
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QVERIFY(side()->isRunning());
     m_prompter->queueButton(QMessageBox::Yes);
@@ -256,6 +264,7 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
     // The first two requests get no answer at all.
     QVERIFY(m_provider.setFault("SendSMS", "noanswer", 2));
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
                               20000);
@@ -277,6 +286,7 @@ void TestBulkRun::closeDuringRunPostsNothingMore() {
               "Hallo");
     QVERIFY(m_provider.setFault("SendSMS", "delay:800", 1));
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QPointer<frmMultiSMSLog> progress = log();
     QVERIFY(progress && progress->isVisible());
@@ -300,6 +310,7 @@ void TestBulkRun::senderQuestionPerRequest() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
               "Hallo");
     m_prompter->queueButton(QMessageBox::Yes); // mass send
+    m_prompter->queuePress("cmdSend");         // the preview
     m_prompter->queueButton(QMessageBox::Yes); // A
     m_prompter->queueButton(QMessageBox::No);  // B
     m_prompter->queueButton(QMessageBox::Yes); // C
@@ -324,6 +335,7 @@ void TestBulkRun::scheduledRunCarriesJob() {
     job.setCronString("0 8 * * 1");
     job.setEndTime("2030-12-31 23:59:00");
     m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendScheduled(job);
     QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("CronSMS").size(), 2, 15000);
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
@@ -360,3 +372,83 @@ void TestBulkRun::bulkWindowFollowsBulkMode() {
 
 QTEST_MAIN(TestBulkRun)
 #include "tst_bulkrun.moc"
+
+// "Abbrechen" in the preview: no request, no progress window, and the next run starts afresh.
+void TestBulkRun::previewCancelledSendsNothing() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo %name%");
+    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
+    m_prompter->queueButton(QMessageBox::Yes);
+    bool shown = false;
+    m_prompter->queueDialog([&shown](QDialog* d) {
+        d->show();
+        shown = d->isVisible() && d->objectName() == QLatin1String("frmBulkPreview");
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        return d->result();
+    });
+    m_main->sendAction();
+    QVERIFY(shown);
+    QVERIFY(!side()->isRunning());
+    QVERIFY(!log());
+    QVERIFY(m_main->sender().engine().isIdle());
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
+    QCOMPARE(m_provider.receivedTargets("SmsCount").size(), countQueriesBefore);
+
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend");
+    m_main->sendAction();
+    waitForReplies(6);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+}
+
+// The preview's credits are the gateway's charge: after the run the balance has gone down by
+// exactly the preview's total, and each refused entry was refused or skipped.
+void TestBulkRun::previewFiguresAreWhatTheGatewayCharges() {
+    cOptionen& o = mOptionen::instance();
+    o.setIsStatusberichtEnabled(true);
+    const QString longFrei(170, u'l');
+    startMain({{"Jörg", "00491701111111", "Grüße €", ""},
+               {"Lang", "01702222222", longFrei, ""},
+               {"Ohne", "", "x", ""},
+               {"Kaputt", "0170abc", "x", ""},
+               {"", "00491703333333", "", ""}},
+              "%name%%frei1%");
+    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 5000));
+    m_main->refreshCredits();
+    QTRY_COMPARE(m_main->creditBalance(), 5000);
+
+    qint64 total = -1;
+    QStringList notes;
+    QString foot;
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queueDialog([&](QDialog* d) {
+        auto* preview = static_cast<frmBulkPreview*>(d);
+        d->show();
+        if (!QTest::qWaitFor([preview] { return preview->totalsComplete(); }, 10000))
+            return -1;
+        auto* view = d->findChild<QTableView*>("tvPreview");
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            notes << view->model()->index(r, BulkPreviewModel::ColNote).data().toString();
+        total = preview->preview().totals().credits;
+        foot = d->findChild<QLabel*>("lblTotals")->text();
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdSend"), Qt::LeftButton);
+        return d->result();
+    });
+    m_main->sendAction();
+    QCOMPARE(notes.size(), 5);
+    QVERIFY(notes[0].isEmpty() && notes[1].isEmpty());
+    QCOMPARE(notes[2], BulkPreview::refusalText(BulkPreview::Refusal::NoNumber));
+    QCOMPARE(notes[3], BulkPreview::refusalText(BulkPreview::Refusal::InvalidNumber));
+    QCOMPARE(notes[4], BulkPreview::refusalText(BulkPreview::Refusal::EmptyText));
+    // Jörg: 1 SMS; Lang: 174 characters cut into 2; 11 credits each with the status report.
+    QCOMPARE(total, 33);
+    QVERIFY2(foot.startsWith("Gesamt: 33 Credits für 3 SMS an 2 Empfänger, 3 Einträge werden abgewiesen - "
+                             "Guthaben: 5.000 Credits"),
+             qPrintable(foot));
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_main->sender().engine().isIdle(), 15000);
+    // Two parts of "Lang", one of "Jörg"; the invalid number and the empty text reach the
+    // gateway as before and are refused there.
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 5);
+    QCOMPARE(m_provider.balance(m_provider.demoEmail()), 5000 - 33);
+}

@@ -297,7 +297,6 @@ void TestUpdateCheck::folderTheUserMayNotWrite() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestUpdateCheck test;
     return QTest::qExec(&test, argc, argv);

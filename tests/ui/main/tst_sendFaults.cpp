@@ -141,6 +141,7 @@ void tst_sendFaults::eachRequestOnceWhateverTheGatewayDoes() {
         requests = 5;
         startBulk(w.get(), requests);
         m_prompter->queueButton(QMessageBox::Yes);
+        m_prompter->queuePress(QStringLiteral("cmdSend"));
     } else {
         requests = shape == QLatin1String("parts") ? 3 : 1;
         QString text;

@@ -12,7 +12,6 @@
 #include "ui/bulk/frmOpenWebGroup.h"
 #include "ui/bulk/mAni2.h"
 #include "ui/web/WebBrowser.h"
-#include "ui/web/WebPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,7 +284,6 @@ void TestWebGroup::contextMenuRefused() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestWebGroup test;
     return QTest::qExec(&test, argc, argv);

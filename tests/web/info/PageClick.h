@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/web/WebBrowser.h"
-#include "ui/web/WebPage.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -164,7 +164,6 @@ void TestNews::closeLinkGivesFocusBack() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestNews test;
     return QTest::qExec(&test, argc, argv);

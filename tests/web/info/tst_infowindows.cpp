@@ -153,7 +153,6 @@ void TestInfoWindows::connectionWindowButtons() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestInfoWindows test;
     return QTest::qExec(&test, argc, argv);

@@ -374,7 +374,6 @@ void TestPhonebook::toggleButtonClosesIt() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestPhonebook test;
     return QTest::qExec(&test, argc, argv);

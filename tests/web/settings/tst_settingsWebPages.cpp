@@ -186,7 +186,6 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     tst_settingsWebPages test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,6 @@
 #include "VelmoraResources.h"
 #include "ui/web/WebBrowser.h"
-#include "ui/web/WebPage.h"
+#include "ui/web/WebEngineLoader.h"
 
 #include <QApplication>
 #include <QHttpServer>
@@ -123,6 +123,8 @@ void TestWebBrowser::builtinPages() {
     QSignalSpy navigated(&browser, &WebBrowser::navigateComplete);
     browser.navigate(address);
     QVERIFY(complete.wait(20000));
+    // The page came from the engine module, loaded on this first use.
+    QVERIFY(WebEngineLoader::isLoaded());
     QCOMPARE(complete.last().at(0).toString(), WebBrowser::mapBuiltinAddress(address));
     QVERIFY(navigated.count() >= 1);
     QCOMPARE(browser.page()->title(), title);
@@ -234,7 +236,6 @@ void TestWebBrowser::contextMenu() {
 }
 
 int main(int argc, char* argv[]) {
-    WebBrowser::registerSchemes();
     QApplication app(argc, argv);
     TestWebBrowser test;
     return QTest::qExec(&test, argc, argv);

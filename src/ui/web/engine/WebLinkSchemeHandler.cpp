@@ -1,4 +1,4 @@
-#include "ui/web/WebLinkSchemeHandler.h"
+#include "ui/web/engine/WebLinkSchemeHandler.h"
 
 #include <QWebEngineUrlRequestJob>
 

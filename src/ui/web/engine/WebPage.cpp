@@ -1,4 +1,4 @@
-#include "ui/web/WebPage.h"
+#include "ui/web/engine/WebPage.h"
 
 #include <QWebEngineNewWindowRequest>
 

@@ -1,0 +1,153 @@
+// What the journal of sent messages costs a bulk run: a run to N recipients (default 10,000)
+// against velmora-provider on loopback, with the journal and without it, in alternating order.
+// One warm-up of each, then ROUNDS pairs (default 5); prints each round, the median and spread
+// of both times and of the per-pair overhead (target: under 5 %), and the journal's size.
+// Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
+#include "BenchPrompter.h"
+#include "VelmoraResources.h"
+#include "bulk/MultiSmsList.h"
+#include "common/ProviderProcess.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "journal/JournalRecorder.h"
+#include "journal/SendJournal.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmMultiSMSLog.h"
+#include "ui/main/SendController.h"
+#include "ui/main/frmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+void printSpread(const char* what, const QList<double>& v, const char* unit) {
+    std::printf("%-40s median %9.1f %s  [min %9.1f .. max %9.1f]\n", what, median(v), unit,
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    initVelmoraResources();
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    if (count <= 0)
+        return 2;
+
+    ProviderProcess provider;
+    if (!provider.start()) {
+        std::fprintf(stderr, "velmora-provider did not start\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, dir.filePath("user.ini"));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, dir.filePath("machine.ini"));
+    const QString journalPath = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal::setDefaultPathForTests(journalPath);
+    provider.writeOemInf(dir.path());
+    tools::setProgramDirForTests(dir.path());
+    mOptionen::resetForTests();
+    mUrls::resetForTests();
+    Branding::fixProductName();
+    mOptionen::instance().setUsername(provider.demoEmail());
+    mOptionen::instance().setKennwort(provider.demoPassword());
+    mOptionen::instance().setProxyAccessType(QStringLiteral("1"));
+    BenchPrompter prompter;
+
+    frmMain main;
+    main.applyProxySettings();
+    main.show();
+    main.enterMultiSMS();
+    auto* side = static_cast<MultiSmsSide*>(main.bulkSide());
+    MultiSmsList& list = side->multiSms()->list();
+    for (int i = 0; i < count; ++i)
+        list.addEntry(QStringLiteral("Kunde %1").arg(i), QStringLiteral("0049170%1").arg(1000000 + i),
+                      QStringLiteral("Montag"), QString());
+    side->multiSms()->recalcMaxSizes();
+    main.setSmsText(QStringLiteral("Hallo %name%, Ihr Termin ist am %frei1%."));
+    std::printf("bulk run to %d recipients against %s, with and without the journal\n", count,
+                qPrintable(provider.baseUrl()));
+
+    bool complete = true;
+    auto run = [&](bool journal) {
+        SendController::setJournalEnabledForTests(journal);
+        provider.clearReceived();
+        provider.setBalance(provider.demoEmail(), 50 * count + 1000);
+        QElapsedTimer t;
+        t.start();
+        main.sendAction();
+        // The run has ended when the last reply is in the log.
+        while (side->progressWindow()->logLineCount() < 3 * count && t.elapsed() < 600000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double elapsed = t.nsecsElapsed() / 1e6;
+        complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
+        return elapsed;
+    };
+
+    run(true);
+    run(false);
+    QList<double> with, without, overhead;
+    for (int round = 1; round <= rounds; ++round) {
+        const bool journalFirst = round % 2;
+        const double first = run(journalFirst);
+        const double second = run(!journalFirst);
+        const double w = journalFirst ? first : second;
+        const double wo = journalFirst ? second : first;
+        with << w;
+        without << wo;
+        overhead << (w - wo) / wo * 100;
+        std::printf("round %d (%s first): with journal %.0f ms, without %.0f ms, overhead %+.1f %%\n", round,
+                    journalFirst ? "journal" : "plain", w, wo, overhead.last());
+    }
+    printSpread("run with journal", with, "ms");
+    printSpread("run without journal", without, "ms");
+    printSpread("overhead per pair (target < 5 %)", overhead, "% ");
+    // The journal alone, as a bulk run drives it (a row, then its outcome with the next row),
+    // against a fresh file: less exposed to the host's load than the whole runs.
+    {
+        JournalRecorder recorder(dir.filePath(QStringLiteral("alone.sqlite")));
+        GatewayPoster::Result ok;
+        ok.written = ok.complete = true;
+        ok.status = 200;
+        ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
+                  "bermittelt.";
+        JournalEntry e;
+        e.recipientName = QStringLiteral("Kunde");
+        e.recipientNumber = QStringLiteral("00491701000000");
+        e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
+        e.runId = QStringLiteral("bench");
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i) {
+            e.entryIndex = i;
+            recorder.requestEnded(recorder.recordRequest(e), ok);
+        }
+        recorder.flush();
+        const double perRequest = t.nsecsElapsed() / 1e3 / count;
+        std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
+                    "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);
+    }
+    std::printf("%-40s %9.1f MiB for %d journalled requests (file and WAL)\n", "journal size",
+                (QFileInfo(journalPath).size() + QFileInfo(journalPath + QStringLiteral("-wal")).size()) /
+                    1048576.0,
+                count * (rounds + 1));
+    return complete ? 0 : 1;
+}

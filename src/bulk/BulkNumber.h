@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Numbers of bulk list entries as the run sends them, and numbers taken from other programs.
+namespace BulkNumber {
+
+// The number the run posts is a complete international number: "00", a country code not
+// beginning with 0, and at most 15 digits in all after the "00".
+bool isDialable(const QString& sentNumber);
+
+// A number as spreadsheets and address books write it ("+49 (170) 123-45 67", "0170/1234567")
+// in the form the list keeps: a bracketed "(0)", blanks, "/", "-", ".", "(" and ")" dropped, a leading "+"
+// written as "00", then the run's own conversion of a national number. Empty when nothing is left.
+QString fromImported(const QString& raw);
+
+} // namespace BulkNumber

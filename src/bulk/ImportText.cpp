@@ -1,0 +1,84 @@
+#include "bulk/ImportText.h"
+
+#include "core/Cp1252.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+// NUL and other C0 controls besides tab, line breaks and form feed do not occur in text.
+bool looksBinary(const QString& text) {
+    qsizetype controls = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0)
+            return true;
+        if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f')
+            ++controls;
+    }
+    return controls * 100 > text.size();
+}
+
+bool decodeStrict(const QByteArray& bytes, QStringConverter::Encoding encoding, QString* out) {
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    *out = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+namespace ImportText {
+
+Decoded decode(const QByteArray& bytes) {
+    Decoded d;
+    if (bytes.isEmpty()) {
+        d.error = kEmptyFile;
+        return d;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        d.encoding = QStringLiteral("UTF-8");
+        decodeStrict(bytes.mid(3), QStringConverter::Utf8, &d.text);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        d.encoding = QStringLiteral("UTF-16");
+        const bool le = bytes.startsWith("\xFF\xFE");
+        decodeStrict(bytes.mid(2), le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, &d.text);
+    } else if (decodeStrict(bytes, QStringConverter::Utf8, &d.text)) {
+        d.encoding = QStringLiteral("UTF-8");
+    } else {
+        d.encoding = QStringLiteral("Windows-1252");
+        d.text = Cp1252::decode(bytes);
+    }
+    if (looksBinary(d.text)) {
+        d.text.clear();
+        d.error = kNotText;
+    } else if (d.text.trimmed().isEmpty()) {
+        d.text.clear();
+        d.error = kEmptyFile;
+    }
+    return d;
+}
+
+Decoded readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Decoded d;
+        d.error = kUnreadable;
+        return d;
+    }
+    if (file.size() > kMaxFileBytes) {
+        Decoded d;
+        d.error =
+            QStringLiteral("Die Datei ist zu groß (mehr als %1 MB).").arg(kMaxFileBytes / (1024 * 1024));
+        return d;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        Decoded d;
+        d.error = kUnreadable;
+        return d;
+    }
+    return decode(bytes);
+}
+
+} // namespace ImportText

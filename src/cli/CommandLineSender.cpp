@@ -1,0 +1,322 @@
+#include "cli/CommandLineSender.h"
+
+#include "core/Branding.h"
+#include "core/ProxyConfig.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "drop/OptionsDrop.h"
+#include "gateway/GatewayReply.h"
+#include "gateway/SendRequest.h"
+#include "journal/JournalRecorder.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+const QString kSkipped = QStringLiteral("skipped");
+
+QString oneLine(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\n', u' ');
+    text.replace(u'\r', u' ');
+    return text.trimmed();
+}
+} // namespace
+
+CommandLineSender::CommandLineSender(const SendCommand& command, QTextStream& out, QTextStream& err,
+                                     QObject* parent)
+    : QObject(parent), m_command(command), m_out(out), m_err(err) {}
+
+// The engine is not a child: a request on the wire ends (or times out) before it goes.
+CommandLineSender::~CommandLineSender() {
+    if (m_engine)
+        m_engine->release();
+}
+
+void CommandLineSender::start() {
+    if (!prepare())
+        return;
+    // Rows of the file that did not become entries count like entries that were not sent.
+    if (m_command.importSkipped > 0) {
+        m_err << QStringLiteral("velmora-send: ") << oneLine(m_command.importReport) << '\n';
+        m_err.flush();
+        m_status = kNotAllConfirmed;
+    }
+    if (m_command.dryRun) {
+        preview();
+        finish();
+        return;
+    }
+    plan();
+    postNext();
+}
+
+bool CommandLineSender::prepare() {
+    const cOptionen& o = mOptionen::instance();
+    m_options = SendOptions::from(o);
+    if (o.Username().trimmed().isEmpty() && !o.xmlIsServerUsed()) {
+        fail(QStringLiteral("Es ist kein Konto eingerichtet. Bitte richten Sie es zuerst in Velmora ein."));
+        return false;
+    }
+    if (m_command.dryRun)
+        return true;
+    if (!m_command.passwordFile.isEmpty() && !QFile::exists(m_command.passwordFile)) {
+        fail(QStringLiteral("Die Kennwortdatei „%1“ gibt es nicht.").arg(m_command.passwordFile));
+        return false;
+    }
+    m_password = password();
+    if (m_password.isEmpty() && !o.xmlGroupUser()) {
+        fail(QStringLiteral(
+            "Kein Kennwort: Bitte setzen Sie VELMORA_PASSWORD, geben Sie --password-file an oder "
+            "speichern Sie das Kennwort in Velmora."));
+        return false;
+    }
+    if (!o.xmlIsServerUsed() && SendRequest::needsSenderQuestion(m_options)) {
+        fail(QStringLiteral(
+            "Die Absenderkennung ist eingeschaltet, aber leer. Bitte tragen Sie in Velmora einen "
+            "Absender ein oder schalten Sie die Absenderkennung aus."));
+        return false;
+    }
+    m_url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
+                                  m_command.job.has_value());
+    m_engine = new SendEngine();
+    m_engine->setAccess(ProxyConfig::httpAccessType(), ProxyConfig::httpProxy());
+    m_engine->resolveProxyFor(m_url);
+    m_journal = std::make_shared<JournalRecorder>();
+    m_engine->setOutcomeSink(m_journal);
+    connect(m_engine, &SendEngine::requestFinished, this, &CommandLineSender::onFinished);
+    connect(m_journal.get(), &JournalRecorder::writeFailed, this, [this](const QString& error) {
+        m_err << QStringLiteral(
+                     "Warnung: Das Journal der gesendeten Nachrichten kann nicht geschrieben werden "
+                     "(%1). Es wird trotzdem gesendet.\n")
+                     .arg(error);
+        m_err.flush();
+    });
+    return true;
+}
+
+// The environment, else the first line of the password file, else the one Velmora keeps.
+QString CommandLineSender::password() const {
+    if (qEnvironmentVariableIsSet("VELMORA_PASSWORD"))
+        return qEnvironmentVariable("VELMORA_PASSWORD");
+    if (!m_command.passwordFile.isEmpty()) {
+        QFile f(m_command.passwordFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(f.readLine()).remove(u'\r').remove(u'\n');
+    }
+    return mOptionen::instance().kennwort();
+}
+
+// A single message is sent as written: its placeholders are filled by nothing but themselves.
+MultiSmsEntry CommandLineSender::planEntry(const MultiSmsEntry& entry) const {
+    if (!m_command.single)
+        return entry;
+    MultiSmsEntry literal = entry;
+    literal.name = QStringLiteral("%name%");
+    literal.frei1 = QStringLiteral("%frei1%");
+    literal.frei2 = QStringLiteral("%frei2%");
+    return literal;
+}
+
+void CommandLineSender::plan() {
+    for (int i = 0; i < m_command.recipients.size(); ++i) {
+        const MultiSmsEntry& entry = m_command.recipients.at(i);
+        const BulkPreview::Row row = BulkPreview::figures(planEntry(entry), m_command.text, m_options);
+        Request r;
+        r.entry = i;
+        r.name = entry.name;
+        r.number = row.number;
+        r.costPerSms = row.costPerSms;
+        if (row.refused()) {
+            r.text = row.text;
+            r.refusal = BulkPreview::refusalText(row.refusal);
+            m_requests << r;
+            continue;
+        }
+        const QStringList parts = SendRequest::requestTexts(row.text, m_options);
+        r.parts = int(parts.size());
+        for (int p = 0; p < parts.size(); ++p) {
+            r.part = p + 1;
+            r.text = parts.at(p);
+            m_requests << r;
+        }
+    }
+}
+
+void CommandLineSender::preview() {
+    BulkPreview preview(m_command.recipients, m_command.text, m_options);
+    for (int i = 0; i < preview.count(); ++i) {
+        const BulkPreview::Row row =
+            BulkPreview::figures(planEntry(preview.entryAt(i)), m_command.text, m_options);
+        const QString name = preview.entryAt(i).name;
+        if (row.refused())
+            m_status = kNotAllConfirmed;
+        if (m_command.json) {
+            const QJsonObject line{{QStringLiteral("entry"), i + 1},
+                                   {QStringLiteral("name"), name},
+                                   {QStringLiteral("number"), row.number},
+                                   {QStringLiteral("text"), row.text},
+                                   {QStringLiteral("size"), row.size},
+                                   {QStringLiteral("sms"), row.parts},
+                                   {QStringLiteral("costPerSms"), row.costPerSms},
+                                   {QStringLiteral("credits"), row.credits},
+                                   {QStringLiteral("refusal"), BulkPreview::refusalText(row.refusal)}};
+            m_out << QJsonDocument(line).toJson(QJsonDocument::Compact) << '\n';
+            continue;
+        }
+        m_out << QStringLiteral("%1/%2 %3%4: ")
+                     .arg(i + 1)
+                     .arg(preview.count())
+                     .arg(row.number.isEmpty() ? QStringLiteral("(keine Nummer)") : row.number,
+                          name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name));
+        if (row.refused())
+            m_out << QStringLiteral("wird nicht gesendet – %1\n").arg(BulkPreview::refusalText(row.refusal));
+        else
+            m_out << QStringLiteral("%1 Zeichen, %2 SMS, %3 Credits\n")
+                         .arg(row.size)
+                         .arg(row.parts)
+                         .arg(row.credits);
+        m_out << QStringLiteral("    %1\n").arg(oneLine(row.text));
+    }
+    if (!m_command.json)
+        m_out << BulkPreview::totalsText(preview.completeTotals(), -1) << '\n';
+    m_out.flush();
+}
+
+bool CommandLineSender::interrupt() {
+    if (m_finished || m_interrupted)
+        return false;
+    m_interrupted = true;
+    m_err << QStringLiteral("velmora-send: Abbruch – es wird nichts mehr gesendet. Eine Anfrage, die schon "
+                            "unterwegs ist, wird zu Ende gebracht (Strg+C noch einmal beendet sofort).\n");
+    m_err.flush();
+    return true;
+}
+
+// One at a time: the next request is built only when the one before has ended.
+void CommandLineSender::postNext() {
+    if (m_interrupted && m_next < m_requests.size()) {
+        m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
+        m_status = kNotAllConfirmed;
+        m_next = int(m_requests.size());
+    }
+    while (m_next < m_requests.size()) {
+        const Request& r = m_requests.at(m_next);
+        if (r.refusal.isEmpty()) {
+            post(r);
+            return;
+        }
+        ++m_next;
+        report(r, JournalOutcome::NotSent, r.refusal);
+    }
+    finish();
+}
+
+void CommandLineSender::post(const Request& r) {
+    const cOptionen& o = mOptionen::instance();
+    JournalEntry e;
+    e.recipientName = r.name;
+    e.recipientNumber = r.number;
+    e.text = r.text;
+    e.part = r.part;
+    e.parts = r.parts;
+    e.costPerSms = r.costPerSms;
+    e.endpoint = o.xmlIsServerUsed() ? o.XmlPfad() : m_url;
+    if (m_command.job) {
+        e.jobStart = m_command.job->StartTime();
+        e.jobRule = m_command.job->CronString();
+        e.jobEnd = m_command.job->EndTime();
+    }
+    const qint64 journalId = m_journal->recordRequest(e);
+    if (o.xmlIsServerUsed()) {
+        writeDrop(r, journalId);
+        return;
+    }
+    SendRequestFields f = SendRequest::fields(m_options, m_password, r.number, r.name, r.text);
+    f.bulkMode = !m_command.single;
+    f.job = m_command.job;
+    m_engine->enqueue(m_url, SendRequest::body(f), QByteArray(SendRequest::kContentTypeHeader),
+                      m_command.single ? SendEngine::Kind::Single : SendEngine::Kind::Bulk, journalId);
+}
+
+void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
+    const XmlDrop::WriteResult result =
+        OptionsDrop::write(mOptionen::instance(), m_password, r.number, r.text, Branding::productName(),
+                           SendRequest::clientVersionText());
+    m_journal->recordDrop(journalId, result.ok, result.error);
+    ++m_next;
+    report(r, result.ok ? JournalOutcome::Drop : JournalOutcome::NotSent,
+           result.ok ? result.path : result.error);
+    // A folder that takes no file will take none of the following either.
+    if (!result.ok) {
+        m_next = int(m_requests.size());
+        finish();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &CommandLineSender::postNext, Qt::QueuedConnection);
+}
+
+void CommandLineSender::onFinished(quint64, SendEngine::Kind, const GatewayPoster::Result& result) {
+    const JournalRecorder::Classified c = JournalRecorder::classify(result);
+    const Request& r = m_requests.at(m_next++);
+    report(r, c.outcome, c.reply.isEmpty() ? result.error : c.reply);
+    postNext();
+}
+
+void CommandLineSender::report(const Request& r, JournalOutcome outcome, const QString& reply) {
+    const bool skipped = !r.refusal.isEmpty();
+    ++m_counts[int(outcome)];
+    if (outcome != JournalOutcome::Confirmed && outcome != JournalOutcome::Drop)
+        m_status = kNotAllConfirmed;
+    const QString key = skipped ? kSkipped : JournalOutcomes::key(outcome);
+    if (m_command.json) {
+        const QJsonObject line{{QStringLiteral("request"), m_next}, {QStringLiteral("entry"), r.entry + 1},
+                               {QStringLiteral("name"), r.name},    {QStringLiteral("number"), r.number},
+                               {QStringLiteral("part"), r.part},    {QStringLiteral("parts"), r.parts},
+                               {QStringLiteral("text"), r.text},    {QStringLiteral("outcome"), key},
+                               {QStringLiteral("reply"), reply}};
+        m_out << QJsonDocument(line).toJson(QJsonDocument::Compact) << '\n';
+    } else {
+        const QString label = skipped ? QStringLiteral("übersprungen") : JournalOutcomes::label(outcome);
+        m_out << QStringLiteral("%1/%2 %3%4%5: %6")
+                     .arg(m_next)
+                     .arg(m_requests.size())
+                     .arg(r.number.isEmpty() ? QStringLiteral("(keine Nummer)") : r.number,
+                          r.name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.name),
+                          r.parts > 1 ? QStringLiteral(" Teil %1/%2").arg(r.part).arg(r.parts) : QString(),
+                          label);
+        if (!reply.isEmpty())
+            m_out << QStringLiteral(" – ") << oneLine(reply);
+        m_out << '\n';
+    }
+    m_out.flush();
+}
+
+void CommandLineSender::finish() {
+    m_finished = true;
+    if (!m_command.json && !m_command.dryRun) {
+        m_out << QStringLiteral("Fertig: %1 bestätigt, %2 abgelehnt, %3 Ausgang unbekannt, %4 nicht gesendet")
+                     .arg(m_counts[int(JournalOutcome::Confirmed)])
+                     .arg(m_counts[int(JournalOutcome::Refused)])
+                     .arg(m_counts[int(JournalOutcome::Unknown)] + m_counts[int(JournalOutcome::Pending)])
+                     .arg(m_counts[int(JournalOutcome::NotSent)]);
+        if (m_counts[int(JournalOutcome::Drop)] > 0)
+            m_out << QStringLiteral(", %1 als Datei für den lokalen Server abgelegt")
+                         .arg(m_counts[int(JournalOutcome::Drop)]);
+        m_out << QStringLiteral(".\n");
+        m_out.flush();
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(m_status); }, Qt::QueuedConnection);
+}
+
+void CommandLineSender::fail(const QString& error) {
+    m_finished = true;
+    m_err << QStringLiteral("velmora-send: ") << error << '\n';
+    m_err.flush();
+    m_status = kCannotRun;
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(m_status); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,233 @@
+#include "cli/SendCommandLine.h"
+
+#include "bulk/BulkImport.h"
+#include "bulk/BulkRun.h"
+#include "bulk/ImportSource.h"
+#include "bulk/MsmsFile.h"
+#include "bulk/MultiSmsList.h"
+#include "core/Cp1252.h"
+#include "schedule/CronRuleBuilder.h"
+
+#include <QCommandLineOption>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+const QString kTo = QStringLiteral("to");
+const QString kName = QStringLiteral("name");
+const QString kText = QStringLiteral("text");
+const QString kTextFile = QStringLiteral("text-file");
+const QString kFile = QStringLiteral("file");
+const QString kCsv = QStringLiteral("csv");
+const QString kSchedule = QStringLiteral("schedule");
+const QString kDryRun = QStringLiteral("dry-run");
+const QString kJson = QStringLiteral("json");
+const QString kPasswordFile = QStringLiteral("password-file");
+const QString kHelp = QStringLiteral("help");
+const QString kVersion = QStringLiteral("version");
+const QString kDebug = QStringLiteral("debug");
+
+// A text file as people write them: UTF-8 (with or without its mark), else Windows-1252.
+bool readTextFile(const QString& path, QString* text) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString decoded = utf8.decode(bytes);
+    if (decoded.startsWith(QChar(0xFEFF)))
+        decoded.remove(0, 1);
+    if (utf8.hasError())
+        decoded = Cp1252::decode(bytes);
+    *text = decoded;
+    return true;
+}
+} // namespace
+
+SendCommandLine::SendCommandLine() {
+    m_parser.setApplicationDescription(QStringLiteral(
+        "velmora-send versendet SMS über das Gateway Ihres Anbieters, mit den Einstellungen und dem "
+        "Konto von Velmora.\n"
+        "Kennwort: VELMORA_PASSWORD, --password-file oder das in Velmora gespeicherte.\n"
+        "Rückgabewert: 0, wenn das Gateway jede Nachricht bestätigt hat; 1, wenn eine abgelehnt wurde,\n"
+        "übersprungen wurde oder ihr Ausgang unbekannt ist; 2 bei falschem Aufruf oder fehlendem Konto."));
+    m_parser.addOptions({
+        {{QStringLiteral("h"), kHelp}, QStringLiteral("Zeigt diese Hilfe an.")},
+        {{QStringLiteral("v"), kVersion}, QStringLiteral("Zeigt die Versionsnummer an.")},
+        {kTo, QStringLiteral("Rufnummer des Empfängers (z. B. 01701234567 oder +491701234567)."),
+         QStringLiteral("nummer")},
+        {kName, QStringLiteral("Name des Empfängers (nur mit --to)."), QStringLiteral("name")},
+        {kText, QStringLiteral("Text der Nachricht; in Listen mit %name%, %frei1%, %frei2%."),
+         QStringLiteral("text")},
+        {kTextFile, QStringLiteral("Liest den Text aus einer Datei (UTF-8 oder Windows-1252)."),
+         QStringLiteral("datei")},
+        {kFile, QStringLiteral("Sendet an jeden Eintrag einer MultiSMS-Datei (.msms)."),
+         QStringLiteral("datei")},
+        {kCsv,
+         QStringLiteral("Sendet an jede Zeile einer CSV-Datei (Spalten an den Überschriften erkannt: Name, "
+                        "Nummer, Freitext 1 und 2)."),
+         QStringLiteral("datei")},
+        {kSchedule,
+         QStringLiteral("Terminversand zum angegebenen Zeitpunkt, z. B. \"24.12.2026 09:30\" oder "
+                        "\"2026-12-24 09:30\"."),
+         QStringLiteral("zeitpunkt")},
+        {kDryRun, QStringLiteral("Zeigt nur die Vorschau (Texte, Teile, Credits); nichts wird gesendet.")},
+        {kJson, QStringLiteral("Gibt je Anfrage ein JSON-Objekt in einer Zeile aus.")},
+        {kPasswordFile, QStringLiteral("Liest das Kennwort aus der ersten Zeile der Datei."),
+         QStringLiteral("datei")},
+        {kDebug, QStringLiteral("Schreibt Diagnosemeldungen (velmora.*) auf die Konsole.")},
+    });
+}
+
+QString SendCommandLine::helpText() const {
+    return m_parser.helpText();
+}
+
+bool SendCommandLine::fail(const QString& error) {
+    m_error = error;
+    return false;
+}
+
+int SendCommandLine::parse(const QStringList& arguments, const QDateTime& now) {
+    m_command = SendCommand();
+    m_error.clear();
+    if (!m_parser.parse(arguments)) {
+        const QStringList unknown = m_parser.unknownOptionNames();
+        m_error = unknown.isEmpty()
+                      ? m_parser.errorText()
+                      : QStringLiteral("Unbekannte Option „%1%2“.")
+                            .arg(unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--"),
+                                 unknown.first());
+        return kUsageError;
+    }
+    if (m_parser.isSet(kHelp) || m_parser.isSet(kVersion))
+        return 0;
+    if (!m_parser.positionalArguments().isEmpty()) {
+        m_error = QStringLiteral("Unerwartetes Argument „%1“.").arg(m_parser.positionalArguments().first());
+        return kUsageError;
+    }
+    m_debug = m_parser.isSet(kDebug);
+    m_command.dryRun = m_parser.isSet(kDryRun);
+    m_command.json = m_parser.isSet(kJson);
+    m_command.passwordFile = m_parser.value(kPasswordFile);
+    if (!readText() || !readRecipients() || !readSchedule(now))
+        return kUsageError;
+    return kRunOn;
+}
+
+bool SendCommandLine::readText() {
+    const bool inline_ = m_parser.isSet(kText);
+    const bool fromFile = m_parser.isSet(kTextFile);
+    if (inline_ == fromFile)
+        return fail(inline_ ? QStringLiteral("Bitte nur eines von --text und --text-file angeben.")
+                            : QStringLiteral("Bitte geben Sie den Text mit --text oder --text-file an."));
+    if (inline_) {
+        m_command.text = m_parser.value(kText);
+    } else if (!readTextFile(m_parser.value(kTextFile), &m_command.text)) {
+        return fail(
+            QStringLiteral("Die Textdatei „%1“ kann nicht gelesen werden.").arg(m_parser.value(kTextFile)));
+    }
+    // A file's last line break is an editor's, not part of the message.
+    while (fromFile && (m_command.text.endsWith(u'\n') || m_command.text.endsWith(u'\r')))
+        m_command.text.chop(1);
+    if (m_command.text.trimmed().isEmpty())
+        return fail(QStringLiteral("Der Text der Nachricht ist leer."));
+    return true;
+}
+
+bool SendCommandLine::readRecipients() {
+    const bool one = m_parser.isSet(kTo);
+    const int sources = int(one) + int(m_parser.isSet(kFile)) + int(m_parser.isSet(kCsv));
+    if (sources != 1)
+        return fail(sources > 1
+                        ? QStringLiteral("Bitte nur eines von --to, --file und --csv angeben.")
+                        : QStringLiteral("Bitte geben Sie einen Empfänger mit --to oder eine Liste mit "
+                                         "--file oder --csv an."));
+    if (m_parser.isSet(kName) && !one)
+        return fail(QStringLiteral("--name gilt nur zusammen mit --to."));
+    if (m_parser.isSet(kFile))
+        return readList(m_parser.value(kFile));
+    if (m_parser.isSet(kCsv))
+        return readCsv(m_parser.value(kCsv));
+    const QString number = gatewayNumber(m_parser.value(kTo));
+    if (number.isEmpty())
+        return fail(QStringLiteral("„%1“ ist keine gültige Rufnummer.").arg(m_parser.value(kTo)));
+    MultiSmsEntry entry;
+    entry.name = m_parser.value(kName);
+    entry.number = number;
+    m_command.single = true;
+    m_command.recipients = {entry};
+    return true;
+}
+
+bool SendCommandLine::readList(const QString& path) {
+    MultiSmsList list;
+    if (!MsmsFile::load(path, list))
+        return fail(QStringLiteral("Die Datei „%1“ konnte nicht geladen werden.").arg(path));
+    if (list.count() == 0)
+        return fail(QStringLiteral("Die Datei „%1“ enthält keine Empfänger.").arg(path));
+    m_command.single = false;
+    m_command.recipients = list.entries();
+    return true;
+}
+
+// Rows are taken as the bulk window's import takes them; rows it would skip are counted.
+bool SendCommandLine::readCsv(const QString& path) {
+    ImportSource source;
+    QString error;
+    if (!ImportSource::read(path, &source, &error))
+        return fail(QStringLiteral("„%1“: %2").arg(path, error));
+    if (source.kind == ImportSource::Kind::Csv && source.mapping.number < 0)
+        return fail(QStringLiteral("„%1“: %2").arg(path, ImportSource::kNoNumberColumn));
+    MultiSmsList list;
+    const BulkImport::Report report = BulkImport(source.records()).addTo(list, true);
+    if (list.count() == 0)
+        return fail(QStringLiteral("„%1“: %2").arg(path, BulkImport::kNothingToImport));
+    m_command.single = false;
+    m_command.recipients = list.entries();
+    m_command.importSkipped = report.skipped();
+    m_command.importReport = BulkImport::reportText(report);
+    return true;
+}
+
+bool SendCommandLine::readSchedule(const QDateTime& now) {
+    if (!m_parser.isSet(kSchedule))
+        return true;
+    const QDateTime when = scheduleTime(m_parser.value(kSchedule));
+    if (!when.isValid())
+        return fail(QStringLiteral("„%1“ ist kein gültiger Zeitpunkt (z. B. \"24.12.2026 09:30\").")
+                        .arg(m_parser.value(kSchedule)));
+    if (when <= now)
+        return fail(QStringLiteral("Der Zeitpunkt %1 liegt nicht in der Zukunft.")
+                        .arg(when.toString(QStringLiteral("dd.MM.yyyy HH:mm"))));
+    // The same one-off job the scheduling dialog hands over for a single date.
+    CCronjob job;
+    job.setStartTime(CronRuleBuilder::formatDateTime(when) + QLatin1Char(' '));
+    job.setCronString(QStringLiteral("0"));
+    job.setEndTime(QStringLiteral("0"));
+    m_command.job = job;
+    return true;
+}
+
+QString SendCommandLine::gatewayNumber(const QString& typed) {
+    QString n = typed;
+    n.remove(QRegularExpression(QStringLiteral("[ /()\\-]")));
+    if (n.startsWith(u'+'))
+        n = QStringLiteral("00") + n.mid(1);
+    static const QRegularExpression digits(QStringLiteral("^0[0-9]{4,}$"));
+    if (!digits.match(n).hasMatch())
+        return QString();
+    return BulkRun::recipientNumber(n);
+}
+
+QDateTime SendCommandLine::scheduleTime(const QString& text) {
+    const QString t = text.simplified();
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+                                  QStringLiteral("dd.MM.yyyy HH:mm"), QStringLiteral("d.M.yyyy H:mm")}) {
+        const QDateTime when = QDateTime::fromString(t, format);
+        if (when.isValid())
+            return when;
+    }
+    return QDateTime();
+}

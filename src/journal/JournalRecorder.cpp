@@ -1,0 +1,86 @@
+#include "journal/JournalRecorder.h"
+
+#include "core/Cp1252.h"
+#include "gateway/GatewayReply.h"
+
+#include <QCoreApplication>
+
+JournalRecorder::JournalRecorder(const QString& filePath, QObject* parent)
+    : QObject(parent), m_journal(filePath) {
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalRecorder::flush);
+}
+
+JournalRecorder::~JournalRecorder() {
+    flush();
+}
+
+void JournalRecorder::report(bool ok) {
+    if (ok) {
+        m_failing = false;
+        return;
+    }
+    if (m_failing)
+        return;
+    m_failing = true;
+    emit writeFailed(m_journal.lastError());
+}
+
+qint64 JournalRecorder::recordRequest(const JournalEntry& entry) {
+    const qint64 id = m_journal.record(entry, m_pending);
+    if (id > 0)
+        m_pending.clear();
+    report(id > 0);
+    return id;
+}
+
+void JournalRecorder::defer(qint64 id, JournalOutcome outcome, const QString& reply) {
+    m_pending.append({id, outcome, reply, QDateTime::currentDateTimeUtc()});
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(this, &JournalRecorder::flush, Qt::QueuedConnection);
+}
+
+void JournalRecorder::flush() {
+    m_flushQueued = false;
+    if (m_pending.isEmpty())
+        return;
+    const bool ok = m_journal.setOutcomes(m_pending);
+    m_pending.clear();
+    report(ok);
+}
+
+void JournalRecorder::recordDrop(qint64 id, bool written, const QString& error) {
+    if (id <= 0)
+        return;
+    flush();
+    report(m_journal.setOutcome(id, written ? JournalOutcome::Drop : JournalOutcome::NotSent, error));
+}
+
+JournalRecorder::Classified JournalRecorder::classify(const GatewayPoster::Result& result) {
+    if (!result.written)
+        return {JournalOutcome::NotSent, result.error};
+    if (!result.complete || result.tooLarge)
+        return {JournalOutcome::Unknown, result.error};
+    const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
+    const QString reply = messages.join(QStringLiteral("; "));
+    if (result.status >= 500)
+        return {JournalOutcome::Unknown,
+                QStringLiteral("HTTP %1 %2").arg(result.status).arg(reply).trimmed()};
+    if (result.status >= 400)
+        return {JournalOutcome::Refused,
+                QStringLiteral("HTTP %1 %2").arg(result.status).arg(reply).trimmed()};
+    if (GatewayReply::firstSuccess(messages) >= 0)
+        return {JournalOutcome::Confirmed, reply};
+    return {JournalOutcome::Refused, reply};
+}
+
+void JournalRecorder::requestEnded(qint64 tag, const GatewayPoster::Result& result) {
+    const Classified c = classify(result);
+    defer(tag, c.outcome, c.reply);
+}
+
+void JournalRecorder::requestDropped(qint64 tag) {
+    defer(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt"));
+}

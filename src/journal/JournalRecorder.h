@@ -1,0 +1,53 @@
+#pragma once
+
+#include "journal/JournalEntry.h"
+#include "journal/SendJournal.h"
+#include "send/SendOutcomeSink.h"
+
+#include <QObject>
+
+// Keeps the journal of a send path: a request is recorded before it goes out, and its
+// outcome set when the send engine reports its end. That outcome is written once the event
+// loop turns, or together with the next request's row when one follows at once, so a bulk
+// run commits once per message and the write overlaps the next request's trip to the
+// gateway. Opens the journal on first use. A
+// journal that cannot be written never stops a send: the call reports 0/false and
+// writeFailed() says why, once per recorder and then again only after a write succeeded.
+class JournalRecorder : public QObject, public SendOutcomeSink {
+    Q_OBJECT
+public:
+    // filePath empty: SendJournal::defaultPath().
+    explicit JournalRecorder(const QString& filePath = QString(), QObject* parent = nullptr);
+    ~JournalRecorder() override;
+
+    SendJournal& journal() { return m_journal; }
+
+    // The row's id for SendEngine::enqueue's tag; 0 when it could not be written.
+    qint64 recordRequest(const JournalEntry& entry);
+    // A drop file was written (or could not be: error says why).
+    void recordDrop(qint64 id, bool written, const QString& error);
+
+    // The outcome of a gateway result, with the text the journal keeps.
+    struct Classified {
+        JournalOutcome outcome = JournalOutcome::Unknown;
+        QString reply;
+    };
+    static Classified classify(const GatewayPoster::Result& result);
+
+    void requestEnded(qint64 tag, const GatewayPoster::Result& result) override;
+    void requestDropped(qint64 tag) override;
+    // Writes the outcomes not yet written.
+    void flush();
+
+signals:
+    void writeFailed(const QString& error);
+
+private:
+    void report(bool ok);
+    void defer(qint64 id, JournalOutcome outcome, const QString& reply);
+
+    SendJournal m_journal;
+    bool m_failing = false;
+    QList<SendJournal::Update> m_pending;
+    bool m_flushQueued = false;
+};

@@ -1,0 +1,429 @@
+#include "journal/SendJournal.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+QString g_testPath;
+QAtomicInt g_connections;
+
+constexpr int kSchemaVersion = 1;
+
+const char* const kColumns =
+    "id, created, recipient_name, recipient_number, text, part, parts, cost_per_sms, "
+    "endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, "
+    "updated";
+
+QString stamp(const QDateTime& t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QDateTime fromStamp(const QString& s) {
+    QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
+    return t.isValid() ? t.toLocalTime() : t;
+}
+
+// A LIKE pattern that finds text as typed: its own % and _ are no wildcards.
+QString containsPattern(const QString& text) {
+    QString escaped = text;
+    escaped.replace(u'\\', QLatin1String("\\\\"));
+    escaped.replace(u'%', QLatin1String("\\%"));
+    escaped.replace(u'_', QLatin1String("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+QVariant nonNull(const QString& s) {
+    return s.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(s);
+}
+
+} // namespace
+
+SendJournal::SendJournal(const QString& filePath)
+    : m_path(filePath.isEmpty() ? defaultPath() : filePath),
+      m_connection(QStringLiteral("velmora-journal-%1").arg(g_connections.fetchAndAddRelaxed(1))) {}
+
+SendJournal::~SendJournal() {
+    m_insert.reset();
+    m_update.reset();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+QString SendJournal::defaultPath() {
+    if (!g_testPath.isEmpty())
+        return g_testPath;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/velmora/journal.sqlite");
+}
+
+void SendJournal::setDefaultPathForTests(const QString& path) {
+    g_testPath = path;
+}
+
+QSqlDatabase SendJournal::database() const {
+    return QSqlDatabase::database(m_connection, false);
+}
+
+bool SendJournal::fail(const QSqlQuery& q) {
+    return fail(q.lastError().text());
+}
+
+bool SendJournal::fail(const QString& what) {
+    m_error = what;
+    return false;
+}
+
+bool SendJournal::prepare(QSqlQuery& q, const QString& sql) {
+    return q.prepare(sql) || fail(q);
+}
+
+bool SendJournal::open() {
+    if (m_open)
+        return true;
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        return fail(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        return fail(QStringLiteral("Der SQLite-Treiber von Qt fehlt."));
+    db.setDatabaseName(m_path);
+    // A writer that finds the file locked waits briefly instead of failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
+    if (!db.open())
+        return fail(db.lastError().text());
+    if (!createSchema()) {
+        db.close();
+        return false;
+    }
+    m_insert.emplace(db);
+    m_update.emplace(db);
+    const QString insertSql = QStringLiteral(
+        "INSERT INTO messages (created, recipient_name, recipient_number, text, part, parts, cost_per_sms, "
+        "endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString updateSql =
+        QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? WHERE id = ?");
+    if (!prepare(*m_insert, insertSql) || !prepare(*m_update, updateSql)) {
+        m_insert.reset();
+        m_update.reset();
+        db.close();
+        return false;
+    }
+    m_open = true;
+    m_error.clear();
+    return true;
+}
+
+bool SendJournal::createSchema() {
+    QSqlDatabase db = database();
+    QSqlQuery q(db);
+    // WAL: readers beside the writer; NORMAL: a commit survives a killed process without a
+    // flush to disk per message.
+    // A checkpoint flushes to disk; fewer of them during a long bulk run (WAL up to 8 MB).
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+        !q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=2000")))
+        return fail(q);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(q);
+    if (q.value(0).toInt() >= kSchemaVersion)
+        return true;
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS messages ("
+                       "id INTEGER PRIMARY KEY AUTOINCREMENT, created TEXT NOT NULL, updated TEXT, "
+                       "recipient_name TEXT NOT NULL DEFAULT '', recipient_number TEXT NOT NULL DEFAULT '', "
+                       "text TEXT NOT NULL DEFAULT '', part INTEGER NOT NULL DEFAULT 1, "
+                       "parts INTEGER NOT NULL DEFAULT 1, cost_per_sms INTEGER NOT NULL DEFAULT 0, "
+                       "endpoint TEXT NOT NULL DEFAULT '', job_start TEXT NOT NULL DEFAULT '', "
+                       "job_rule TEXT NOT NULL DEFAULT '', job_end TEXT NOT NULL DEFAULT '', "
+                       "run_id TEXT NOT NULL DEFAULT '', entry_index INTEGER NOT NULL DEFAULT -1, "
+                       "outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT '')"),
+        // No index on messages: each one costs every send a page write; lists run by id, and a
+        // run's rows are found from the id it started at.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
+                       "run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL DEFAULT '', "
+                       "entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, "
+                       "closed INTEGER NOT NULL DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
+        QStringLiteral("PRAGMA user_version = 1"),
+    };
+    if (!db.transaction())
+        return fail(db.lastError().text());
+    for (const QString& sql : statements) {
+        if (!q.exec(sql)) {
+            fail(q);
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit() || fail(db.lastError().text());
+}
+
+bool SendJournal::inTransaction(const std::function<bool()>& work) {
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        return fail(db.lastError().text());
+    if (!work()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        fail(db.lastError().text());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool SendJournal::insert(const JournalEntry& e, qint64* id) {
+    QSqlQuery& q = *m_insert;
+    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
+    q.bindValue(0, stamp(when));
+    q.bindValue(1, nonNull(e.recipientName));
+    q.bindValue(2, nonNull(e.recipientNumber));
+    q.bindValue(3, nonNull(e.text));
+    q.bindValue(4, e.part);
+    q.bindValue(5, e.parts);
+    q.bindValue(6, e.costPerSms);
+    q.bindValue(7, nonNull(e.endpoint));
+    q.bindValue(8, nonNull(e.jobStart));
+    q.bindValue(9, nonNull(e.jobRule));
+    q.bindValue(10, nonNull(e.jobEnd));
+    q.bindValue(11, nonNull(e.runId));
+    q.bindValue(12, e.entryIndex);
+    q.bindValue(13, JournalOutcomes::key(e.outcome));
+    q.bindValue(14, nonNull(e.reply));
+    if (!q.exec())
+        return fail(q);
+    *id = q.lastInsertId().toLongLong();
+    q.finish();
+    return true;
+}
+
+bool SendJournal::update(const Update& u, bool requireRow) {
+    QSqlQuery& q = *m_update;
+    q.bindValue(0, JournalOutcomes::key(u.outcome));
+    q.bindValue(1, nonNull(u.reply));
+    q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
+    q.bindValue(3, u.id);
+    if (!q.exec())
+        return fail(q);
+    const bool found = q.numRowsAffected() == 1;
+    q.finish();
+    return found || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
+}
+
+qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
+    if (!open())
+        return 0;
+    qint64 id = 0;
+    if (alsoSet.isEmpty())
+        return insert(e, &id) ? id : 0;
+    const bool ok = inTransaction([&] {
+        for (const Update& u : alsoSet) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return insert(e, &id);
+    });
+    return ok ? id : 0;
+}
+
+bool SendJournal::setOutcome(qint64 id, JournalOutcome outcome, const QString& reply) {
+    if (id <= 0 || !open())
+        return false;
+    return update({id, outcome, reply, QDateTime()}, true);
+}
+
+bool SendJournal::setOutcomes(const QList<Update>& updates) {
+    if (!open())
+        return false;
+    return inTransaction([&] {
+        for (const Update& u : updates) {
+            if (u.id > 0 && !update(u, false))
+                return false;
+        }
+        return true;
+    });
+}
+
+JournalEntry SendJournal::readEntry(const QSqlQuery& q) {
+    JournalEntry e;
+    e.id = q.value(0).toLongLong();
+    e.time = fromStamp(q.value(1).toString());
+    e.recipientName = q.value(2).toString();
+    e.recipientNumber = q.value(3).toString();
+    e.text = q.value(4).toString();
+    e.part = q.value(5).toInt();
+    e.parts = q.value(6).toInt();
+    e.costPerSms = q.value(7).toInt();
+    e.endpoint = q.value(8).toString();
+    e.jobStart = q.value(9).toString();
+    e.jobRule = q.value(10).toString();
+    e.jobEnd = q.value(11).toString();
+    e.runId = q.value(12).toString();
+    e.entryIndex = q.value(13).toInt();
+    e.outcome = JournalOutcomes::fromKey(q.value(14).toString());
+    e.reply = q.value(15).toString();
+    e.updated = fromStamp(q.value(16).toString());
+    return e;
+}
+
+std::optional<JournalEntry> SendJournal::entry(qint64 id) {
+    if (!open())
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id = ?").arg(QLatin1String(kColumns))))
+        return std::nullopt;
+    q.addBindValue(id);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return readEntry(q);
+}
+
+QStringList SendJournal::columnNames() {
+    QStringList names;
+    for (const QString& c : QString::fromLatin1(kColumns).split(u','))
+        names << c.trimmed();
+    return names;
+}
+
+QSqlQuery SendJournal::query(const JournalFilter& f) {
+    if (!open())
+        return QSqlQuery();
+    QSqlQuery q(database());
+    q.setForwardOnly(false);
+    // One fixed statement: an empty value switches its condition off.
+    const QString sql =
+        QStringLiteral(
+            "SELECT %1 FROM messages WHERE "
+            "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
+            "(? = '' OR recipient_number LIKE ? ESCAPE '\\' OR recipient_number LIKE ? ESCAPE '\\') AND "
+            "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND (? = '' OR outcome = ?) "
+            "ORDER BY id DESC")
+            .arg(QLatin1String(kColumns));
+    if (!prepare(q, sql))
+        return q;
+    const QString text = f.text.trimmed();
+    const QString number = f.number.trimmed();
+    // Numbers are kept as sent ("0049170..."); the user types them as dialled ("0170...").
+    const QString international = number.startsWith(u'0') && !number.startsWith(QLatin1String("00"))
+                                      ? QStringLiteral("0049") + number.mid(1)
+                                      : number;
+    const QString from = f.from.isValid() ? stamp(f.from.startOfDay()) : QString();
+    const QString to = f.to.isValid() ? stamp(f.to.addDays(1).startOfDay()) : QString();
+    const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
+    const QList<QVariant> values = {nonNull(text),   containsPattern(text),   containsPattern(text),
+                                    nonNull(number), containsPattern(number), containsPattern(international),
+                                    nonNull(from),   nonNull(from),           nonNull(to),
+                                    nonNull(to),     nonNull(outcome),        nonNull(outcome)};
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q);
+    return q;
+}
+
+QList<JournalEntry> SendJournal::entries(const JournalFilter& filter, int limit) {
+    QList<JournalEntry> result;
+    QSqlQuery q = query(filter);
+    while ((limit < 0 || result.size() < limit) && q.isActive() && q.next())
+        result.append(readEntry(q));
+    return result;
+}
+
+bool SendJournal::beginRun(const JournalRun& run) {
+    if (!open())
+        return false;
+    QSqlQuery q(database());
+    if (!prepare(
+            q,
+            QStringLiteral(
+                "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
+                "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM messages))")))
+        return false;
+    q.addBindValue(run.runId);
+    q.addBindValue(nonNull(run.listKey));
+    q.addBindValue(nonNull(run.textTemplate));
+    q.addBindValue(run.entryCount);
+    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
+    q.addBindValue(run.closed ? 1 : 0);
+    return q.exec() || fail(q);
+}
+
+bool SendJournal::closeRun(const QString& runId) {
+    if (!open())
+        return false;
+    QSqlQuery q(database());
+    if (!prepare(q, QStringLiteral("UPDATE runs SET closed = 1 WHERE run_id = ?")))
+        return false;
+    q.addBindValue(runId);
+    return q.exec() || fail(q);
+}
+
+JournalRun SendJournal::readRun(const QSqlQuery& q) {
+    JournalRun run;
+    run.runId = q.value(0).toString();
+    run.listKey = q.value(1).toString();
+    run.textTemplate = q.value(2).toString();
+    run.entryCount = q.value(3).toInt();
+    run.started = fromStamp(q.value(4).toString());
+    run.closed = q.value(5).toInt() != 0;
+    return run;
+}
+
+std::optional<JournalRun> SendJournal::openRunFor(const QString& listKey) {
+    if (!open())
+        return std::nullopt;
+    QSqlQuery q(database());
+    if (!prepare(q,
+                 QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
+                                "WHERE list_key = ? AND closed = 0 ORDER BY started DESC LIMIT 1")))
+        return std::nullopt;
+    q.addBindValue(listKey);
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return readRun(q);
+}
+
+QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
+    QList<JournalEntry> result;
+    if (!open())
+        return result;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id > COALESCE((SELECT first_id FROM runs "
+                                   "WHERE run_id = ?), 0) AND run_id = ? ORDER BY id")
+                        .arg(QLatin1String(kColumns))))
+        return result;
+    q.addBindValue(runId);
+    q.addBindValue(runId);
+    if (!q.exec()) {
+        fail(q);
+        return result;
+    }
+    while (q.next())
+        result.append(readEntry(q));
+    return result;
+}

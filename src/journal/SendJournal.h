@@ -1,0 +1,89 @@
+#pragma once
+
+#include "journal/JournalEntry.h"
+#include "journal/JournalFilter.h"
+#include "journal/JournalRun.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The journal of sent messages: one SQLite file in the user's data folder, shared by the
+// window, the command-line sender and any reader. Each instance has its own connection; the
+// file runs in WAL mode, so readers never block the sender and a killed process loses no
+// committed row. Every statement is prepared with bound values. Nothing here stops a send:
+// a failed write returns false/0 and says why in lastError().
+class SendJournal {
+public:
+    // filePath empty: defaultPath().
+    explicit SendJournal(const QString& filePath = QString());
+    ~SendJournal();
+    SendJournal(const SendJournal&) = delete;
+    SendJournal& operator=(const SendJournal&) = delete;
+
+    // <generic data folder>/velmora/journal.sqlite, the same for every program of the product.
+    static QString defaultPath();
+    // Another file for defaultPath() (empty: the real one again).
+    static void setDefaultPathForTests(const QString& path);
+
+    // Creates the folder and the tables when missing. Cheap once open; may be called again
+    // after a failure.
+    bool open();
+    bool isOpen() const { return m_open; }
+    QString filePath() const { return m_path; }
+    QString connectionName() const { return m_connection; }
+    QString lastError() const { return m_error; }
+    // For a QSqlQueryModel over query(); valid while this object lives.
+    QSqlDatabase database() const;
+
+    // ---- Messages --------------------------------------------------------------------
+    // An outcome to set; when is the time it became known (now when invalid).
+    struct Update {
+        qint64 id = 0;
+        JournalOutcome outcome = JournalOutcome::Unknown;
+        QString reply;
+        QDateTime when;
+    };
+
+    // Records one request before it goes out; its id (> 0), or 0 when it could not be written.
+    // Outcomes in alsoSet are set in the same transaction (one commit instead of several).
+    qint64 record(const JournalEntry& entry, const QList<Update>& alsoSet = {});
+    bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
+    // All in one transaction; false (nothing set) when one fails. Ids no longer there are passed over.
+    bool setOutcomes(const QList<Update>& updates);
+    std::optional<JournalEntry> entry(qint64 id);
+    // Newest first. limit < 0: all.
+    QList<JournalEntry> entries(const JournalFilter& filter = {}, int limit = -1);
+    // The same as an executed query, columns as columnNames(), for a model or an export.
+    QSqlQuery query(const JournalFilter& filter);
+    static QStringList columnNames();
+
+    // ---- Bulk runs -------------------------------------------------------------------
+    bool beginRun(const JournalRun& run);
+    bool closeRun(const QString& runId);
+    // The newest run of this list that is not closed.
+    std::optional<JournalRun> openRunFor(const QString& listKey);
+    // Every request of the run, oldest first.
+    QList<JournalEntry> runEntries(const QString& runId);
+
+private:
+    bool fail(const QSqlQuery& q);
+    bool fail(const QString& what);
+    bool createSchema();
+    bool prepare(QSqlQuery& q, const QString& sql);
+    bool insert(const JournalEntry& entry, qint64* id);
+    bool update(const Update& u, bool requireRow);
+    bool inTransaction(const std::function<bool()>& work);
+    static JournalEntry readEntry(const QSqlQuery& q);
+    static JournalRun readRun(const QSqlQuery& q);
+
+    QString m_path;
+    QString m_connection;
+    QString m_error;
+    bool m_open = false;
+    std::optional<QSqlQuery> m_insert; // prepared once: a bulk run records thousands
+    std::optional<QSqlQuery> m_update;
+};

@@ -1,0 +1,167 @@
+#include "ui/journal/frmGesendet.h"
+
+#include "core/Branding.h"
+#include "journal/JournalCsv.h"
+#include "platform/gui/Prompter.h"
+#include "ui/journal/JournalTableModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr JournalOutcome kOutcomes[] = {JournalOutcome::Confirmed, JournalOutcome::Refused,
+                                        JournalOutcome::Unknown,   JournalOutcome::Drop,
+                                        JournalOutcome::NotSent,   JournalOutcome::Pending};
+} // namespace
+
+frmGesendet::frmGesendet(QWidget* parent, const QString& journalPath)
+    : QWidget(parent, Qt::Window), m_journal(journalPath) {
+    setObjectName(QStringLiteral("frmGesendet"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Gesendete Nachrichten"));
+    resize(900, 520);
+    m_model = new JournalTableModel(this);
+    buildUi();
+    refresh();
+}
+
+// The model's query uses this window's connection, which ends with m_journal.
+frmGesendet::~frmGesendet() {
+    lvJournal->setModel(nullptr);
+    m_model->clear();
+    delete m_model;
+}
+
+void frmGesendet::buildUi() {
+    txtText = new QLineEdit(this);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->setPlaceholderText(QStringLiteral("Text oder Empfänger enthält ..."));
+    txtNummer = new QLineEdit(this);
+    txtNummer->setObjectName(QStringLiteral("txtNummer"));
+    txtNummer->setPlaceholderText(QStringLiteral("Rufnummer enthält ..."));
+    chkVon = new QCheckBox(QStringLiteral("von"), this);
+    chkVon->setObjectName(QStringLiteral("chkVon"));
+    dtVon = new QDateEdit(QDate::currentDate().addDays(-7), this);
+    dtVon->setObjectName(QStringLiteral("dtVon"));
+    chkBis = new QCheckBox(QStringLiteral("bis"), this);
+    chkBis->setObjectName(QStringLiteral("chkBis"));
+    dtBis = new QDateEdit(QDate::currentDate(), this);
+    dtBis->setObjectName(QStringLiteral("dtBis"));
+    for (QDateEdit* d : {dtVon, dtBis}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setEnabled(false);
+    }
+    cmbErgebnis = new QComboBox(this);
+    cmbErgebnis->setObjectName(QStringLiteral("cmbErgebnis"));
+    cmbErgebnis->addItem(QStringLiteral("alle Ergebnisse"), QString());
+    for (JournalOutcome o : kOutcomes)
+        cmbErgebnis->addItem(JournalOutcomes::label(o), JournalOutcomes::key(o));
+    cmdRefresh = new QPushButton(QStringLiteral("Aktualisieren"), this);
+    cmdRefresh->setObjectName(QStringLiteral("cmdRefresh"));
+    cmdExport = new QPushButton(QStringLiteral("Exportieren ..."), this);
+    cmdExport->setObjectName(QStringLiteral("cmdExport"));
+    cmdExport->setToolTip(QStringLiteral("Speichert die angezeigten Nachrichten als CSV-Datei"));
+
+    lvJournal = new QTableView(this);
+    lvJournal->setObjectName(QStringLiteral("lvJournal"));
+    lvJournal->setModel(m_model);
+    lvJournal->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvJournal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvJournal->setWordWrap(false);
+    lvJournal->verticalHeader()->hide();
+    lvJournal->horizontalHeader()->setStretchLastSection(true);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+
+    auto* filters = new QGridLayout();
+    filters->addWidget(txtText, 0, 0, 1, 3);
+    filters->addWidget(txtNummer, 0, 3, 1, 2);
+    filters->addWidget(cmbErgebnis, 0, 5);
+    filters->addWidget(chkVon, 1, 0);
+    filters->addWidget(dtVon, 1, 1);
+    filters->addWidget(chkBis, 1, 2);
+    filters->addWidget(dtBis, 1, 3);
+    filters->addWidget(cmdRefresh, 1, 4);
+    filters->addWidget(cmdExport, 1, 5);
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(filters);
+    v->addWidget(lvJournal, 1);
+    v->addWidget(lblStatus);
+
+    connect(txtText, &QLineEdit::textChanged, this, &frmGesendet::refresh);
+    connect(txtNummer, &QLineEdit::textChanged, this, &frmGesendet::refresh);
+    connect(cmbErgebnis, &QComboBox::currentIndexChanged, this, &frmGesendet::refresh);
+    for (QDateEdit* d : {dtVon, dtBis})
+        connect(d, &QDateEdit::dateChanged, this, &frmGesendet::refresh);
+    connect(chkVon, &QCheckBox::toggled, this, [this](bool on) {
+        dtVon->setEnabled(on);
+        refresh();
+    });
+    connect(chkBis, &QCheckBox::toggled, this, [this](bool on) {
+        dtBis->setEnabled(on);
+        refresh();
+    });
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmGesendet::refresh);
+    connect(cmdExport, &QPushButton::clicked, this, &frmGesendet::exportCsv);
+}
+
+JournalFilter frmGesendet::filter() const {
+    JournalFilter f;
+    f.text = txtText->text();
+    f.number = txtNummer->text();
+    if (chkVon->isChecked())
+        f.from = dtVon->date();
+    if (chkBis->isChecked())
+        f.to = dtBis->date();
+    const QString outcome = cmbErgebnis->currentData().toString();
+    if (!outcome.isEmpty())
+        f.outcome = JournalOutcomes::fromKey(outcome);
+    return f;
+}
+
+void frmGesendet::refresh() {
+    QSqlQuery q = m_journal.query(filter());
+    if (!q.isActive()) {
+        m_model->clear();
+        lblStatus->setText(
+            QStringLiteral("Das Journal kann nicht gelesen werden: %1").arg(m_journal.lastError()));
+        return;
+    }
+    m_model->setQuery(std::move(q));
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        lvJournal->setColumnHidden(c, !JournalTableModel::isShownColumn(c));
+    lblStatus->setText(m_journal.filePath());
+}
+
+QString frmGesendet::exportFailedText(const QString& path, const QString& reason) {
+    return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden:\r\n%2").arg(path, reason);
+}
+
+bool frmGesendet::exportCsv() {
+    const QString path = Prompter::instance().saveFileName(
+        this, QStringLiteral("Gesendete Nachrichten exportieren"),
+        QDir::home().filePath(QStringLiteral("Gesendet.csv")), QStringLiteral("CSV-Dateien (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    const QByteArray bytes = JournalCsv::document(m_journal.entries(filter()));
+    // Written whole or not at all: a half file would look like a complete export.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(),
+                                     exportFailedText(path, file.errorString()));
+        return false;
+    }
+    return true;
+}

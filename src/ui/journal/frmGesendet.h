@@ -1,0 +1,51 @@
+#pragma once
+
+#include "journal/JournalFilter.h"
+#include "journal/SendJournal.h"
+
+#include <QWidget>
+
+class JournalTableModel;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// "Gesendet": the journal of sent messages, newest first, with filters by text, number,
+// dates and outcome, and the current view exported as a CSV file.
+class frmGesendet : public QWidget {
+    Q_OBJECT
+public:
+    // journalPath empty: the user's journal.
+    explicit frmGesendet(QWidget* parent = nullptr, const QString& journalPath = QString());
+    ~frmGesendet() override;
+
+    JournalFilter filter() const;
+    JournalTableModel* model() const { return m_model; }
+    // Reads the journal again with the current filter.
+    void refresh();
+    // Asks for a file (prompt seam) and writes the current view to it; false when cancelled or failed.
+    bool exportCsv();
+
+    static QString exportFailedText(const QString& path, const QString& reason);
+
+private:
+    void buildUi();
+
+    SendJournal m_journal;
+    JournalTableModel* m_model = nullptr;
+    QLineEdit* txtText = nullptr;
+    QLineEdit* txtNummer = nullptr;
+    QCheckBox* chkVon = nullptr;
+    QDateEdit* dtVon = nullptr;
+    QCheckBox* chkBis = nullptr;
+    QDateEdit* dtBis = nullptr;
+    QComboBox* cmbErgebnis = nullptr;
+    QPushButton* cmdExport = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    QTableView* lvJournal = nullptr;
+    QLabel* lblStatus = nullptr;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class WebEngineModule;
+
+// Finds and loads the web engine module the first time a page is asked for. The module
+// lies beside the program (build tree and installed program folder alike); a program copied
+// elsewhere on the build machine still finds the one in its build tree.
+class WebEngineLoader {
+public:
+    // The started module, or nullptr when it cannot be loaded (errorString() says why).
+    static WebEngineModule* module();
+    static QString errorString();
+    // Where module() looks, in order.
+    static QStringList candidates();
+    // Whether the module is loaded in this process.
+    static bool isLoaded();
+};

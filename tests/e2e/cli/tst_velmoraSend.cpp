@@ -1,0 +1,309 @@
+#include "common/ProviderProcess.h"
+#include "core/ToolRegistry.h"
+#include "core/cOptionen.h"
+#include "journal/SendJournal.h"
+#include "platform/base/DataProtection.h"
+#include "platform/base/KeyFileKeyStore.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// velmora-send as a script runs it: a copy beside the stand-in's oem.inf, the user's settings
+// and journal in a folder of the test's own, real HTTP to the stand-in on 127.0.0.1.
+class tst_velmoraSend : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void sends_data();
+    void sends();
+    void jsonLines();
+    void interruptLetsRequestEnd();
+    void refuses_data();
+    void refuses();
+
+private:
+    struct Run {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList& args, const QString& password);
+    QString data(const QString& name) const;
+    QStringList journalOutcomes();
+    void storePassword(const QString& password);
+
+    ProviderProcess m_provider;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_velmoraSend::initTestCase() {
+    QVERIFY(m_provider.start());
+}
+
+void tst_velmoraSend::init() {
+    m_provider.clearReceived();
+    m_provider.clearFaults();
+    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 100000));
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString program = m_dir->filePath(QStringLiteral("velmora-send"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/velmora-send"), program));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    QVERIFY(m_provider.writeOemInf(m_dir->path()));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
+                                          m_dir->filePath(QStringLiteral("config/Velmora/velmora.ini")));
+    QVERIFY(ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kAppKey), QStringLiteral("eMail"),
+                                   m_provider.demoEmail()));
+}
+
+QString tst_velmoraSend::data(const QString& name) const {
+    return QStringLiteral(VELMORA_SOURCE_DIR "/tests/e2e/cli/data/") + name;
+}
+
+tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString& password) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("HOME"), m_dir->filePath(QStringLiteral("home")));
+    env.remove(QStringLiteral("VELMORA_PASSWORD"));
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (!password.isNull())
+        env.insert(QStringLiteral("VELMORA_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(m_dir->filePath(QStringLiteral("velmora-send")), args);
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.status = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Encrypted as the client keeps it, with the key in the user's key file (the child finds no
+// keyring: it gets no session bus).
+void tst_velmoraSend::storePassword(const QString& password) {
+    DataProtection::setKeyStoreForTests(
+        std::make_unique<KeyFileKeyStore>(m_dir->filePath(QStringLiteral("config/Velmora/keys"))));
+    cOptionen options;
+    options.setKennwort(password);
+    options.save();
+    DataProtection::setKeyStoreForTests(nullptr);
+}
+
+// The journal's outcomes, oldest first.
+QStringList tst_velmoraSend::journalOutcomes() {
+    SendJournal journal(m_dir->filePath(QStringLiteral("data/velmora/journal.sqlite")));
+    QStringList outcomes;
+    const QList<JournalEntry> entries = journal.entries();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+        outcomes << JournalOutcomes::key(it->outcome);
+    return outcomes;
+}
+
+void tst_velmoraSend::sends_data() {
+    QTest::addColumn<QStringList>("args");
+    // "demo": the stand-in's demo password given in the environment; "stored": kept by the
+    // client's secret store
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("fault"); // on SendSMS and CronSMS
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QStringList>("texts");    // what the stand-in took as messages, in order
+    QTest::addColumn<int>("bodies");           // requests that reached it
+    QTest::addColumn<QStringList>("outcomes"); // the journal's, oldest first
+    QTest::addColumn<QString>("stdoutHas");
+
+    const QString demo = QStringLiteral("demo");
+    const QString send = QStringLiteral("SendSMS");
+    const QString confirmed = QStringLiteral("confirmed");
+    QTest::newRow("one recipient") << QStringList{"--to", "0170/1234567", "--name",
+                                                  "Anna", "--text",       "Grüße für 5 € – %name%"}
+                                   << demo << QString() << 0 << send << QStringList{"Grüße für 5 € – %name%"}
+                                   << 1 << QStringList{confirmed}
+                                   << QStringLiteral("1/1 00491701234567 (Anna): ");
+    QTest::newRow("password from the secret store")
+        << QStringList{"--to", "01701234567", "--text", "Hallo"} << QStringLiteral("stored") << QString() << 0
+        << send << QStringList{"Hallo"} << 1 << QStringList{confirmed} << QStringLiteral("1 bestätigt");
+    QTest::newRow("wrong password") << QStringList{"--to", "+49 170 1234567", "--text", "Hallo"}
+                                    << QStringLiteral("falsch") << QString() << 1 << send << QStringList()
+                                    << 1 << QStringList{"refused"} << QStringLiteral("Kennwort ist ungültig");
+    QTest::newRow("connection closed after the request")
+        << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("closeafter") << 1
+        << send << QStringList{"Hallo"} << 1 << QStringList{"unknown"}
+        << QStringLiteral("1 Ausgang unbekannt");
+    QTest::newRow("gateway fails with 500")
+        << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("status:500") << 1
+        << send << QStringList() << 1 << QStringList{"unknown"} << QStringLiteral("1 Ausgang unbekannt");
+    const QString longText = QString(200, u'x');
+    QTest::newRow("two parts") << QStringList{"--to", "01701234567", "--text", longText} << demo << QString()
+                               << 0 << send << QStringList{longText.left(160), longText.mid(160)} << 2
+                               << QStringList{confirmed, confirmed} << QStringLiteral("Teil 2/2");
+    QTest::newRow("list, one entry with an invalid number")
+        << QStringList{"--file", data("kunden.msms"), "--text", "Hallo %name%, bis %frei1%"} << demo
+        << QString() << 1 << send << QStringList{"Hallo Anna, bis Montag", "Hallo Bernd, bis Dienstag"} << 2
+        << QStringList{confirmed, confirmed} << QStringLiteral("nicht gesendet");
+    QTest::newRow("spreadsheet file")
+        << QStringList{"--csv", data("kunden.csv"), "--text", "Hallo %name%: %frei1%"} << demo << QString()
+        << 0 << send << QStringList{"Hallo Carla: Mittwoch", "Hallo Dora \"D\" Ernst: Donners tag"} << 2
+        << QStringList{confirmed, confirmed} << QStringLiteral("2 bestätigt");
+    QTest::newRow("scheduled")
+        << QStringList{"--to",       "01701234567",
+                       "--text",     "Später",
+                       "--schedule", QDateTime::currentDateTime().addDays(2).toString("dd.MM.yyyy HH:mm")}
+        << demo << QString() << 0 << QStringLiteral("CronSMS") << QStringList{"Später"} << 1
+        << QStringList{confirmed} << QStringLiteral("1 bestätigt");
+    QTest::newRow("dry run") << QStringList{"--file", data("kunden.msms"), "--text", "Hallo %name%",
+                                            "--dry-run"}
+                             << QString() << QString() << 1 << send << QStringList() << 0 << QStringList()
+                             << QStringLiteral("Gesamt: 20 Credits");
+}
+
+void tst_velmoraSend::sends() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, password);
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, endpoint);
+    QFETCH(QStringList, texts);
+    QFETCH(int, bodies);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, stdoutHas);
+    if (!fault.isEmpty())
+        QVERIFY(m_provider.setFault(endpoint, fault));
+    // Scheduled messages wait as jobs at the gateway.
+    const bool job = endpoint == QLatin1String("CronSMS");
+    const auto taken = [&] {
+        return job ? m_provider.jobs(m_provider.demoEmail()) : m_provider.messages(m_provider.demoEmail());
+    };
+    const QJsonArray before = taken();
+
+    if (password == QLatin1String("stored")) {
+        storePassword(m_provider.demoPassword());
+        password = QString();
+    } else if (password == QLatin1String("demo")) {
+        password = m_provider.demoPassword();
+    }
+    const Run r = run(args, password);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out + r.err));
+
+    // Each request reached the gateway exactly once, and nothing else did.
+    QCOMPARE(m_provider.receivedBodies(endpoint).size(), bodies);
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size() +
+                 m_provider.receivedBodies(QStringLiteral("CronSMS")).size(),
+             bodies);
+    const QJsonArray after = taken();
+    QStringList newTexts;
+    for (qsizetype i = before.size(); i < after.size(); ++i)
+        newTexts << after.at(i).toObject().value(QStringLiteral("text")).toString();
+    if (fault.isEmpty())
+        QCOMPARE(newTexts, texts);
+    QCOMPARE(journalOutcomes().mid(0, outcomes.size()), outcomes);
+}
+
+void tst_velmoraSend::jsonLines() {
+    const Run r =
+        run({"--file", data("kunden.msms"), "--text", "Hallo %name%", "--json"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QStringList outcomes;
+    for (const QString& line : lines) {
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        outcomes << o.value(QStringLiteral("outcome")).toString();
+    }
+    QCOMPARE(outcomes, (QStringList{"confirmed", "skipped", "confirmed"}));
+    QVERIFY(r.err.isEmpty());
+}
+
+// Ctrl+C while the first of three requests waits at the gateway: that one is heard out and
+// journalled, the other two never go out.
+void tst_velmoraSend::interruptLetsRequestEnd() {
+    QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:1500")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("VELMORA_PASSWORD"), m_provider.demoPassword());
+    p.setProcessEnvironment(env);
+    p.start(m_dir->filePath(QStringLiteral("velmora-send")),
+            {"--csv", data("kunden.csv"), "--text", "Hallo %name%"});
+    QVERIFY(p.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1, 60000);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(
+                 QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 Ausgang unbekannt, 1 nicht gesendet")),
+             qPrintable(out));
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
+    QCOMPARE(journalOutcomes(), QStringList{QStringLiteral("confirmed")});
+}
+
+void tst_velmoraSend::refuses_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("withPassword");
+    QTest::addColumn<QString>("stderrHas");
+
+    const QString future = QDateTime::currentDateTime().addDays(1).toString("dd.MM.yyyy HH:mm");
+    QTest::newRow("no text") << QStringList{"--to", "01701234567"} << true
+                             << QStringLiteral("--text oder --text-file");
+    QTest::newRow("empty text") << QStringList{"--to", "01701234567", "--text", "  "} << true
+                                << QStringLiteral("Text der Nachricht ist leer");
+    QTest::newRow("no recipient") << QStringList{"--text", "x"} << true << QStringLiteral("Empfänger");
+    QTest::newRow("two recipients' sources")
+        << QStringList{"--to", "01701234567", "--file", data("kunden.msms"), "--text", "x"} << true
+        << QStringLiteral("nur eines von");
+    QTest::newRow("not a number") << QStringList{"--to", "0170-abc", "--text", "x"} << true
+                                  << QStringLiteral("keine gültige Rufnummer");
+    QTest::newRow("past date") << QStringList{"--to", "01701234567", "--text",
+                                              "x",    "--schedule",  "01.01.2020 10:00"}
+                               << true << QStringLiteral("nicht in der Zukunft");
+    QTest::newRow("bad date") << QStringList{"--to", "01701234567", "--text", "x", "--schedule", "morgen"}
+                              << true << QStringLiteral("kein gültiger Zeitpunkt");
+    QTest::newRow("missing list") << QStringList{"--file", "/nonexistent/x.msms", "--text", "x"} << true
+                                  << QStringLiteral("konnte nicht geladen werden");
+    QTest::newRow("missing text file")
+        << QStringList{"--to", "01701234567", "--text-file", "/nonexistent/t.txt"} << true
+        << QStringLiteral("kann nicht gelesen werden");
+    QTest::newRow("no number column") << QStringList{"--csv", data("ohne-nummer.csv"), "--text", "x"} << true
+                                      << QStringLiteral("Rufnummer");
+    QTest::newRow("unknown option") << QStringList{"--gibtsnicht"} << true
+                                    << QStringLiteral("Unbekannte Option");
+    QTest::newRow("no password") << QStringList{"--to", "01701234567", "--text", "x", "--schedule", future}
+                                 << false << QStringLiteral("Kein Kennwort");
+    QTest::newRow("missing password file")
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "/nonexistent/pw"} << false
+        << QStringLiteral("Kennwortdatei");
+}
+
+// Mistakes end the call with status 2 and one German line before anything is sent.
+void tst_velmoraSend::refuses() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, withPassword);
+    QFETCH(QString, stderrHas);
+    const Run r = run(args, withPassword ? m_provider.demoPassword() : QString());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 0);
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("CronSMS")).size(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_velmoraSend)
+#include "tst_velmoraSend.moc"

@@ -1,0 +1,347 @@
+#include "MainFixture.h"
+#include "bulk/MsmsFile.h"
+#include "bulk/MultiSmsList.h"
+#include "common/ScriptedPrompter.h"
+#include "controls/ToolbarButton.h"
+#include "journal/SendJournal.h"
+#include "schedule/CCronjob.h"
+#include "send/SendEngine.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmMultiSMSLog.h"
+#include "ui/journal/JournalTableModel.h"
+#include "ui/journal/frmGesendet.h"
+#include "ui/main/SendController.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+// The journal as the main window's send path writes it, against the stand-in: one row per
+// request with its outcome, never the password, a journal that cannot be written costs one
+// warning and no message, and the "Gesendet" window lists, filters and exports it.
+class tst_sentJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowPerRequestWithItsOutcome_data();
+    void rowPerRequestWithItsOutcome();
+    void unwritableJournalWarnsOnceAndSendsAnyway();
+    void windowListsFiltersAndExports();
+    void cancelledRunIsContinuedOnReopen_data();
+    void cancelledRunIsContinuedOnReopen();
+
+private:
+    ProviderProcess& provider() { return MainFixture::provider(); }
+    static void compose(frmMain* w, const QString& name, const QString& text);
+    QString journalPath() const { return m_fx->dir.filePath(QStringLiteral("data/velmora/journal.sqlite")); }
+    QByteArray journalBytes() const;
+
+    std::unique_ptr<MainFixture> m_fx;
+    std::unique_ptr<ScriptedPrompter> m_prompter;
+};
+
+void tst_sentJournal::initTestCase() {
+    initVelmoraResources();
+    provider();
+}
+
+void tst_sentJournal::init() {
+    provider().clearFaults();
+    provider().clearReceived();
+    QVERIFY(provider().setBalance(provider().demoEmail(), 100000));
+    m_fx = std::make_unique<MainFixture>();
+    m_fx->logIn();
+    SendJournal::setDefaultPathForTests(journalPath());
+    SendController::resetJournalWarningForTests();
+    m_prompter = std::make_unique<ScriptedPrompter>();
+}
+
+void tst_sentJournal::cleanup() {
+    m_prompter.reset();
+    m_fx.reset();
+    SendJournal::setDefaultPathForTests(QString());
+    SendController::setTimeoutMsForTests(0);
+    SendEngine::setTransferTimeoutMsForTests(0);
+    provider().clearFaults();
+}
+
+void tst_sentJournal::compose(frmMain* w, const QString& name, const QString& text) {
+    auto* prefix = child<QComboBox>(w, "cmbVorwahl");
+    prefix->setCurrentIndex(prefix->findData(QStringLiteral("G170")));
+    emit prefix->activated(prefix->currentIndex());
+    child<QComboBox>(w, "cmbName")->setEditText(name);
+    child<QLineEdit>(w, "txtNummer")->setText(QStringLiteral("1234567"));
+    w->setSmsText(text);
+}
+
+QByteArray tst_sentJournal::journalBytes() const {
+    QByteArray all;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile f(journalPath() + suffix);
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+void tst_sentJournal::rowPerRequestWithItsOutcome_data() {
+    QTest::addColumn<QString>("mode"); // the stand-in's fault, "drop", "cron" or ""
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("reply"); // part of the journalled reply
+    QTest::newRow("success") << "" << 1 << "confirmed"
+                             << "erfolgreich an das Gateway";
+    QTest::newRow("success, two parts") << "" << 2 << "confirmed"
+                                        << "erfolgreich an das Gateway";
+    QTest::newRow("scheduled") << "cron" << 1 << "confirmed"
+                               << "wurde angelegt.";
+    QTest::newRow("refusal") << "reply:Ihr Guthaben reicht nicht aus." << 1 << "refused"
+                             << "Ihr Guthaben reicht nicht aus.";
+    QTest::newRow("server error") << "status:500" << 1 << "unknown"
+                                  << "HTTP 500";
+    QTest::newRow("no reply") << "noanswer" << 1 << "unknown"
+                              << "";
+    QTest::newRow("connection closed") << "closeafter" << 1 << "unknown"
+                                       << "ohne Antwort";
+    QTest::newRow("connection reset") << "resetafter" << 1 << "unknown"
+                                      << "Verbindung";
+    QTest::newRow("drop file") << "drop" << 1 << "drop"
+                               << "";
+}
+
+void tst_sentJournal::rowPerRequestWithItsOutcome() {
+    QFETCH(QString, mode);
+    QFETCH(int, parts);
+    QFETCH(QString, outcome);
+    QFETCH(QString, reply);
+    SendController::setTimeoutMsForTests(300);
+    if (mode == QLatin1String("noanswer"))
+        SendEngine::setTransferTimeoutMsForTests(1500);
+    QTemporaryDir drops;
+    const bool drop = mode == QLatin1String("drop");
+    const bool cron = mode == QLatin1String("cron");
+    if (drop) {
+        cOptionen& o = mOptionen::instance();
+        o.setXmlIsServerUsed(true);
+        o.setXmlPfad(drops.path());
+        o.setXmlSingleUser(true);
+        o.setXmlUser(QStringLiteral("praxis"));
+    } else if (!cron && !mode.isEmpty()) {
+        QVERIFY(provider().setFault(QStringLiteral("SendSMS"), mode));
+    }
+
+    auto w = m_fx->openMain();
+    const QString text = parts == 1 ? QStringLiteral("Grüße an Anna, 5 € & 10 %") : QString(200, u'q');
+    compose(w.get(), QStringLiteral("Anna Müller"), text);
+    if (cron) {
+        CCronjob job;
+        job.setStartTime(QStringLiteral("2031-05-01 10:00:00"));
+        job.setCronString(QStringLiteral("0"));
+        job.setEndTime(QStringLiteral("0"));
+        w->sendScheduled(job);
+    } else {
+        w->sendAction();
+    }
+    const QString endpoint = drop ? QString() : cron ? QStringLiteral("CronSMS") : QStringLiteral("SendSMS");
+    if (!drop)
+        QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(endpoint).size(), parts, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sender().engine().isIdle(), 15000);
+
+    SendJournal journal(journalPath());
+    QList<JournalEntry> rows;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (rows = journal.entries()).size() == parts && rows.first().outcome != JournalOutcome::Pending, 15000);
+    for (int i = 0; i < parts; ++i) {
+        const JournalEntry& row = rows.at(parts - 1 - i); // newest first
+        QCOMPARE(JournalOutcomes::key(row.outcome), outcome);
+        QVERIFY2(row.reply.contains(reply), qPrintable(row.reply));
+        QCOMPARE(row.recipientName, QStringLiteral("Anna Müller"));
+        QCOMPARE(row.recipientNumber, QStringLiteral("00491701234567"));
+        QCOMPARE(row.part, i + 1);
+        QCOMPARE(row.parts, parts);
+        QVERIFY(row.costPerSms > 0);
+        QVERIFY(row.runId.isEmpty());
+        if (drop)
+            QCOMPARE(row.endpoint, drops.path());
+        else
+            QCOMPARE(row.endpoint, provider().url(endpoint));
+        QCOMPARE(row.jobStart, cron ? QStringLiteral("2031-05-01 10:00:00") : QString());
+    }
+    if (parts == 1)
+        QCOMPARE(rows.first().text, text);
+    else
+        QCOMPARE(rows.last().text + rows.first().text, text);
+    QVERIFY(!journalBytes().contains(provider().demoPassword().toUtf8()));
+}
+
+void tst_sentJournal::unwritableJournalWarnsOnceAndSendsAnyway() {
+    // A file where the journal's folder should be.
+    QVERIFY(m_fx->writeFile(QStringLiteral("blocked"), QByteArray("x")));
+    SendJournal::setDefaultPathForTests(m_fx->dir.filePath(QStringLiteral("blocked/velmora/journal.sqlite")));
+    auto w = m_fx->openMain();
+    QSignalSpy replies(w.get(), &frmMain::replyShown);
+    compose(w.get(), QStringLiteral("Anna"), QStringLiteral("Erste"));
+    w->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 15000);
+    compose(w.get(), QStringLiteral("Anna"), QStringLiteral("Zweite"));
+    w->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, 15000);
+    QCOMPARE(provider().receivedBodies(QStringLiteral("SendSMS")).size(), 2);
+    int warnings = 0;
+    for (const auto& m : m_prompter->messages()) {
+        if (m.text.startsWith(
+                QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben")))
+            ++warnings;
+    }
+    QCOMPARE(warnings, 1);
+}
+
+void tst_sentJournal::windowListsFiltersAndExports() {
+    auto w = m_fx->openMain();
+    QSignalSpy replies(w.get(), &frmMain::replyShown);
+    compose(w.get(), QStringLiteral("Anna"), QStringLiteral("Termin \"morgen\"; 9 Uhr"));
+    w->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 1, 15000);
+    QVERIFY(provider().setReply(QStringLiteral("SendSMS"), QStringLiteral("Nummer gesperrt")));
+    compose(w.get(), QStringLiteral("Bernd"), QStringLiteral("Zweite\r\nZeile"));
+    w->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(replies.size(), 2, 15000);
+
+    QTest::mouseClick(child<ToolbarButton>(w.get(), "tbGesendet"), Qt::LeftButton);
+    auto* window = qobject_cast<frmGesendet*>(w->journalWindow());
+    QVERIFY(window);
+    QTRY_VERIFY(window->isVisible());
+    JournalTableModel* model = window->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Bernd"));
+    QCOMPARE(model->index(0, JournalTableModel::Outcome).data().toString(), QStringLiteral("abgelehnt"));
+    QCOMPARE(model->index(1, JournalTableModel::Outcome).data().toString(), QStringLiteral("bestätigt"));
+    auto* view = child<QTableView>(window, "lvJournal");
+    QVERIFY(view->isColumnHidden(JournalTableModel::Id));
+    QVERIFY(!view->isColumnHidden(JournalTableModel::Text));
+
+    auto* outcome = child<QComboBox>(window, "cmbErgebnis");
+    outcome->setCurrentIndex(outcome->findData(QStringLiteral("confirmed")));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Anna"));
+    outcome->setCurrentIndex(0);
+    QTest::keyClicks(child<QLineEdit>(window, "txtText"), QStringLiteral("zeile"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Bernd"));
+    child<QLineEdit>(window, "txtText")->clear();
+    QCOMPARE(model->rowCount(), 2);
+
+    // The export is the view as a German spreadsheet program opens it.
+    const QString csv = m_fx->dir.filePath(QStringLiteral("export.csv"));
+    m_prompter->queuePath(csv);
+    QVERIFY(window->exportCsv());
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"Zeit\";\"Empf\xC3\xA4nger\";\"Rufnummer\";\"Text\";"));
+    QCOMPARE(bytes.count("\r\n\""), 2); // header and two records, the last without a successor
+    QVERIFY(bytes.contains(";\"Bernd\";\"00491701234567\";\"Zweite\r\nZeile\";"));
+    QVERIFY(bytes.contains(";\"Termin \"\"morgen\"\"; 9 Uhr\";"));
+    QVERIFY(bytes.contains(";\"abgelehnt\";\"Nummer gesperrt\";"));
+    QVERIFY(bytes.endsWith("\r\n"));
+
+    // A file that cannot be written is said, and nothing is left behind.
+    m_prompter->queuePath(m_fx->dir.filePath(QStringLiteral("missing/folder/export.csv")));
+    QVERIFY(!window->exportCsv());
+    QCOMPARE(m_prompter->messages().last().icon, Prompter::Icon::Critical);
+    QVERIFY(m_prompter->messages().last().text.contains(QStringLiteral("konnte nicht geschrieben werden")));
+}
+
+void tst_sentJournal::cancelledRunIsContinuedOnReopen_data() {
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("continued") << true;
+    QTest::newRow("declined") << false;
+}
+
+// Cancelled after a few messages, the list opened again offers to go on; going on sends the
+// rest once, declining sends nothing, and either way the run is not offered again.
+void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
+    QFETCH(bool, goOn);
+    constexpr int kEntries = 6;
+    const QString file = m_fx->dir.filePath(QStringLiteral("liste.msms"));
+    QList<MultiSmsEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.append({i + 1, QStringLiteral("Kunde%1").arg(i), QStringLiteral("004917000000%1").arg(i),
+                        QString(), QString()});
+    QVERIFY(MsmsFile::save(file, entries));
+
+    auto w = m_fx->openMain();
+    w->enterMultiSMS();
+    auto* side = static_cast<MultiSmsSide*>(w->bulkSide());
+    m_prompter->queuePath(file);
+    side->multiSms()->openDataFile();
+    QCOMPARE(m_prompter->messages().size(), 0); // nothing to continue yet
+    QCOMPARE(side->multiSms()->entryCount(), kEntries);
+
+    QVERIFY(provider().setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:300")));
+    w->setSmsText(QStringLiteral("Hallo %name%"));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress(QStringLiteral("cmdSend")); // the preview
+    w->sendAction();
+    QTRY_VERIFY_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size() >= 2, 15000);
+    side->progressWindow()->setCancelSend(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
+    const int sent = int(provider().receivedBodies(QStringLiteral("SendSMS")).size());
+    QVERIFY(sent < kEntries);
+    provider().clearFaults();
+
+    m_prompter->clear();
+    m_prompter->queuePath(file);
+    m_prompter->queueButton(goOn ? QMessageBox::Yes : QMessageBox::No); // continue?
+    m_prompter->queueButton(QMessageBox::Yes);                          // the send action's confirmation
+    m_prompter->queuePress(QStringLiteral("cmdSend"));                  // the preview
+    w->setSmsText(QStringLiteral("etwas anderes"));
+    side->multiSms()->openDataFile();
+    QVERIFY(!m_prompter->messages().isEmpty());
+    const QString question = m_prompter->messages().first().text;
+    QVERIFY2(question.startsWith(QStringLiteral("Der Massenversand dieser Liste vom ")),
+             qPrintable(question));
+    QVERIFY2(question.contains(
+                 QStringLiteral(
+                     "%1 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %2 noch nicht.")
+                     .arg(sent)
+                     .arg(kEntries - sent)),
+             qPrintable(question));
+    if (!goOn) {
+        QVERIFY(!side->isRunning());
+        QCOMPARE(provider().receivedBodies(QStringLiteral("SendSMS")).size(), sent);
+        QCOMPARE(w->smsText(), QStringLiteral("etwas anderes"));
+        m_prompter->clear();
+        m_prompter->queuePath(file);
+        side->multiSms()->openDataFile();
+        QCOMPARE(m_prompter->messages().size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), kEntries, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
+    QCOMPARE(w->smsText(), QStringLiteral("Hallo %name%")); // the run's own text
+    const QList<QByteArray> bodies = provider().receivedBodies(QStringLiteral("SendSMS"));
+    for (int i = 0; i < kEntries; ++i) {
+        const QByteArray name = "Hallo%20Kunde" + QByteArray::number(i);
+        QCOMPARE(std::count_if(bodies.begin(), bodies.end(),
+                               [&](const QByteArray& b) { return b.contains(name); }),
+                 1);
+    }
+
+    // Everything sent: opening the list again asks nothing.
+    QTRY_COMPARE(SendJournal(journalPath()).entries().first().outcome, JournalOutcome::Confirmed);
+    m_prompter->clear();
+    m_prompter->queuePath(file);
+    side->multiSms()->openDataFile();
+    QCOMPARE(m_prompter->messages().size(), 0);
+}
+
+QTEST_MAIN(tst_sentJournal)
+#include "tst_sentJournal.moc"

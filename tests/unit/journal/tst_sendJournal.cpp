@@ -1,0 +1,338 @@
+#include "journal/BulkResume.h"
+#include "journal/JournalRecorder.h"
+#include "journal/SendJournal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The journal file itself: rows as written, the window's filters, how a gateway result is
+// judged, what an interrupted run left, and a folder that takes nothing.
+class tst_sendJournal : public QObject {
+    Q_OBJECT
+private slots:
+    void recordsAndUpdatesARow();
+    void readerSeesWriterWithItsOwnConnection();
+    void filters_data();
+    void filters();
+    void classifiesGatewayResults_data();
+    void classifiesGatewayResults();
+    void resumeStates_data();
+    void resumeStates();
+    void openRunIsFoundByListKeyUntilClosed();
+    void listKeyChangesWithTheList();
+    void unwritableFolderFailsQuietlyAndSaysSoOnce();
+    void outcomeWrittenWithNextRowOrWhenLoopTurns();
+
+private:
+    static JournalEntry row(const QString& name, const QString& number, const QString& text,
+                            JournalOutcome outcome = JournalOutcome::Pending);
+};
+
+JournalEntry tst_sendJournal::row(const QString& name, const QString& number, const QString& text,
+                                  JournalOutcome outcome) {
+    JournalEntry e;
+    e.recipientName = name;
+    e.recipientNumber = number;
+    e.text = text;
+    e.outcome = outcome;
+    return e;
+}
+
+void tst_sendJournal::recordsAndUpdatesARow() {
+    QTemporaryDir dir;
+    SendJournal journal(dir.filePath(QStringLiteral("sub/journal.sqlite")));
+    JournalEntry e =
+        row(QStringLiteral("Müller"), QStringLiteral("00491701234567"), QStringLiteral("Grüße € 'x'; DROP"));
+    e.part = 2;
+    e.parts = 3;
+    e.costPerSms = 11;
+    e.endpoint = QStringLiteral("http://127.0.0.1:1/sms");
+    e.jobStart = QStringLiteral("01.01.2027 10:00");
+    e.jobRule = QStringLiteral("0 10 * * *");
+    e.runId = QStringLiteral("run-1");
+    e.entryIndex = 7;
+    const qint64 id = journal.record(e);
+    QVERIFY2(id > 0, qPrintable(journal.lastError()));
+    auto back = journal.entry(id);
+    QVERIFY(back);
+    QCOMPARE(back->outcome, JournalOutcome::Pending);
+    QCOMPARE(back->text, e.text);
+    QCOMPARE(back->recipientName, e.recipientName);
+    QCOMPARE(back->part, 2);
+    QCOMPARE(back->parts, 3);
+    QCOMPARE(back->costPerSms, 11);
+    QCOMPARE(back->jobRule, e.jobRule);
+    QCOMPARE(back->entryIndex, 7);
+    QVERIFY(qAbs(back->time.secsTo(QDateTime::currentDateTime())) < 60);
+
+    QVERIFY(journal.setOutcome(id, JournalOutcome::Confirmed, QStringLiteral("ok")));
+    back = journal.entry(id);
+    QCOMPARE(back->outcome, JournalOutcome::Confirmed);
+    QCOMPARE(back->reply, QStringLiteral("ok"));
+    QVERIFY(back->updated.isValid());
+    QVERIFY(!journal.setOutcome(id + 100, JournalOutcome::Refused));
+}
+
+void tst_sendJournal::readerSeesWriterWithItsOwnConnection() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal writer(path);
+    SendJournal reader(path);
+    QVERIFY(writer.connectionName() != reader.connectionName());
+    QVERIFY(reader.open());
+    QVERIFY(writer.record(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("eins"))) > 0);
+    QCOMPARE(reader.entries().size(), 1);
+    QVERIFY(writer.record(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("zwei"))) > 0);
+    const QList<JournalEntry> all = reader.entries();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.first().text, QStringLiteral("zwei")); // newest first
+}
+
+void tst_sendJournal::filters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("fromDaysAgo"); // -1: open
+    QTest::addColumn<int>("toDaysAgo");
+    QTest::addColumn<QString>("outcome"); // "" = any
+    QTest::addColumn<QStringList>("expected");
+    const QString any;
+    QTest::newRow("nothing") << any << any << -1 << -1 << any
+                             << QStringList{"heute", "50% Rabatt", "gestern", "vor zehn Tagen"};
+    QTest::newRow("text") << QStringLiteral("tag") << any << -1 << -1 << any << QStringList{"vor zehn Tagen"};
+    QTest::newRow("name") << QStringLiteral("Schmidt") << any << -1 << -1 << any << QStringList{"gestern"};
+    QTest::newRow("percent is no wildcard")
+        << QStringLiteral("0%") << any << -1 << -1 << any << QStringList{"50% Rabatt"};
+    QTest::newRow("underscore is no wildcard")
+        << QStringLiteral("_") << any << -1 << -1 << any << QStringList{};
+    QTest::newRow("quote") << QStringLiteral("' OR 1=1 --") << any << -1 << -1 << any << QStringList{};
+    QTest::newRow("number") << any << QStringLiteral("0172") << -1 << -1 << any
+                            << QStringList{"gestern", "vor zehn Tagen"};
+    QTest::newRow("from yesterday") << any << any << 1 << -1 << any
+                                    << QStringList{"heute", "50% Rabatt", "gestern"};
+    QTest::newRow("only yesterday") << any << any << 1 << 1 << any << QStringList{"gestern"};
+    QTest::newRow("up to five days ago") << any << any << -1 << 5 << any << QStringList{"vor zehn Tagen"};
+    QTest::newRow("outcome") << any << any << -1 << -1 << QStringLiteral("refused") << QStringList{"gestern"};
+    QTest::newRow("all together") << QStringLiteral("e") << QStringLiteral("0170") << 0 << 0
+                                  << QStringLiteral("confirmed") << QStringList{"heute"};
+}
+
+void tst_sendJournal::filters() {
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QFETCH(int, fromDaysAgo);
+    QFETCH(int, toDaysAgo);
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    SendJournal journal(dir.filePath(QStringLiteral("journal.sqlite")));
+    const QDateTime now = QDateTime::currentDateTime();
+    auto add = [&](const QString& name, const QString& nr, const QString& t, int daysAgo, JournalOutcome o,
+                   int secs) {
+        JournalEntry e = row(name, nr, t, o);
+        e.time = QDateTime(now.date().addDays(-daysAgo), QTime(12, 0, secs));
+        QVERIFY(journal.record(e) > 0);
+    };
+    add(QStringLiteral("Alt"), QStringLiteral("00491721"), QStringLiteral("vor zehn Tagen"), 10,
+        JournalOutcome::Confirmed, 0);
+    add(QStringLiteral("Schmidt"), QStringLiteral("00491722"), QStringLiteral("gestern"), 1,
+        JournalOutcome::Refused, 0);
+    add(QStringLiteral("Neu"), QStringLiteral("00491701"), QStringLiteral("50% Rabatt"), 0,
+        JournalOutcome::Unknown, 1);
+    add(QStringLiteral("Neu"), QStringLiteral("00491702"), QStringLiteral("heute"), 0,
+        JournalOutcome::Confirmed, 2);
+
+    JournalFilter f;
+    f.text = text;
+    f.number = number;
+    if (fromDaysAgo >= 0)
+        f.from = now.date().addDays(-fromDaysAgo);
+    if (toDaysAgo >= 0)
+        f.to = now.date().addDays(-toDaysAgo);
+    if (!outcome.isEmpty())
+        f.outcome = JournalOutcomes::fromKey(outcome);
+    QStringList texts;
+    for (const JournalEntry& e : journal.entries(f))
+        texts << e.text;
+    QCOMPARE(texts, expected);
+}
+
+void tst_sendJournal::classifiesGatewayResults_data() {
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("success") << true << true << 200
+                             << QByteArray("Ihre SMS wurde erfolgreich an das Gateway \xfc"
+                                           "bermittelt.;Guthaben: 5")
+                             << false << "confirmed"
+                             << QStringLiteral(
+                                    "Ihre SMS wurde erfolgreich an das Gateway übermittelt.; Guthaben: 5");
+    QTest::newRow("job created") << true << true << 200 << QByteArray("Der Auftrag wurde angelegt.") << false
+                                 << "confirmed" << QStringLiteral("Der Auftrag wurde angelegt.");
+    QTest::newRow("refusal") << true << true << 200 << QByteArray("Falsches Passwort") << false << "refused"
+                             << QStringLiteral("Falsches Passwort");
+    QTest::newRow("client error") << true << true << 404 << QByteArray() << false << "refused"
+                                  << QStringLiteral("HTTP 404");
+    QTest::newRow("server error") << true << true << 503 << QByteArray() << false << "unknown"
+                                  << QStringLiteral("HTTP 503");
+    QTest::newRow("too large") << true << true << 200 << QByteArray() << true << "unknown"
+                               << QStringLiteral("gross");
+    QTest::newRow("no reply") << true << false << 0 << QByteArray() << false << "unknown"
+                              << QStringLiteral("gross");
+    QTest::newRow("no connection") << false << false << 0 << QByteArray() << false << "notsent"
+                                   << QStringLiteral("gross");
+}
+
+void tst_sendJournal::classifiesGatewayResults() {
+    QFETCH(bool, written);
+    QFETCH(bool, complete);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, tooLarge);
+    QFETCH(QString, outcome);
+    QFETCH(QString, reply);
+    GatewayPoster::Result r;
+    r.written = written;
+    r.complete = complete;
+    r.status = status;
+    r.body = body;
+    r.tooLarge = tooLarge;
+    if (!complete || tooLarge)
+        r.error = QStringLiteral("gross");
+    const JournalRecorder::Classified c = JournalRecorder::classify(r);
+    QCOMPARE(JournalOutcomes::key(c.outcome), outcome);
+    QCOMPARE(c.reply, reply);
+}
+
+void tst_sendJournal::resumeStates_data() {
+    // rows: "entry:part/parts:outcome", oldest first
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("states"); // per entry 0..3: N(ot posted), D(one), U(nknown)
+    QTest::newRow("none") << QStringList{} << "NNNN";
+    QTest::newRow("each kind") << QStringList{"0:1/1:confirmed", "1:1/1:refused", "2:1/1:unknown",
+                                              "3:1/1:pending"}
+                               << "DDUU";
+    QTest::newRow("dropped from queue") << QStringList{"0:1/1:notsent", "1:1/1:drop"} << "NDNN";
+    QTest::newRow("parts, one missing") << QStringList{"0:1/2:confirmed"} << "UNNN";
+    QTest::newRow("parts, second not sent") << QStringList{"0:1/2:confirmed", "0:2/2:notsent"} << "UNNN";
+    QTest::newRow("parts, all") << QStringList{"0:1/2:confirmed", "0:2/2:refused"} << "DNNN";
+    QTest::newRow("sent again after no connection")
+        << QStringList{"1:1/1:notsent", "1:1/1:confirmed"} << "NDNN";
+    QTest::newRow("unknown, resent and confirmed")
+        << QStringList{"2:1/1:unknown", "2:1/1:confirmed"} << "NNDN";
+}
+
+void tst_sendJournal::resumeStates() {
+    QFETCH(QStringList, rows);
+    QFETCH(QString, states);
+    QList<JournalEntry> entries;
+    qint64 id = 0;
+    for (const QString& r : rows) {
+        const QStringList f = r.split(u':');
+        const QStringList p = f.at(1).split(u'/');
+        JournalEntry e;
+        e.id = ++id;
+        e.entryIndex = f.at(0).toInt();
+        e.part = p.at(0).toInt();
+        e.parts = p.at(1).toInt();
+        e.outcome = JournalOutcomes::fromKey(f.at(2));
+        entries << e;
+    }
+    const BulkResume resume(entries);
+    QString got;
+    for (int i = 0; i < 4; ++i) {
+        const BulkResume::State s = resume.state(i);
+        got += s == BulkResume::State::Done ? u'D' : s == BulkResume::State::Unknown ? u'U' : u'N';
+    }
+    QCOMPARE(got, states);
+    QCOMPARE(resume.count(BulkResume::State::Unknown, 4), int(states.count(u'U')));
+}
+
+void tst_sendJournal::openRunIsFoundByListKeyUntilClosed() {
+    QTemporaryDir dir;
+    SendJournal journal(dir.filePath(QStringLiteral("journal.sqlite")));
+    JournalRun run;
+    run.runId = QStringLiteral("r1");
+    run.listKey = QStringLiteral("/a.msms|abc");
+    run.textTemplate = QStringLiteral("Hallo %name%");
+    run.entryCount = 3;
+    QVERIFY(journal.beginRun(run));
+    JournalEntry e = row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("Hallo A"));
+    e.runId = run.runId;
+    e.entryIndex = 0;
+    QVERIFY(journal.record(e) > 0);
+    QVERIFY(!journal.openRunFor(QStringLiteral("/b.msms|abc")));
+    const auto found = journal.openRunFor(run.listKey);
+    QVERIFY(found);
+    QCOMPARE(found->runId, run.runId);
+    QCOMPARE(found->textTemplate, run.textTemplate);
+    QCOMPARE(found->entryCount, 3);
+    QCOMPARE(journal.runEntries(run.runId).size(), 1);
+    QVERIFY(journal.closeRun(run.runId));
+    QVERIFY(!journal.openRunFor(run.listKey));
+}
+
+void tst_sendJournal::listKeyChangesWithTheList() {
+    const QList<MultiSmsEntry> list = {{1, "A", "0170", "x", ""}, {2, "B", "0171", "", "y"}};
+    const QString key = BulkResume::listKey(QStringLiteral("/tmp/a.msms"), list);
+    QList<MultiSmsEntry> sameOtherIds = list;
+    sameOtherIds[0].id = 9;
+    QCOMPARE(BulkResume::listKey(QStringLiteral("/tmp/a.msms"), sameOtherIds), key);
+    QVERIFY(BulkResume::listKey(QStringLiteral("/tmp/b.msms"), list) != key);
+    QList<MultiSmsEntry> edited = list;
+    edited[1].frei2 = QStringLiteral("z");
+    QVERIFY(BulkResume::listKey(QStringLiteral("/tmp/a.msms"), edited) != key);
+    QList<MultiSmsEntry> shifted = {{1, "A", "0170", "x", "B"}, {2, "", "0171", "", "y"}};
+    QVERIFY(BulkResume::listKey(QStringLiteral("/tmp/a.msms"), shifted) != key);
+}
+
+void tst_sendJournal::unwritableFolderFailsQuietlyAndSaysSoOnce() {
+    // A file where the folder should be: no folder can be made there, not even by root.
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("data"));
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    JournalRecorder recorder(blocker + QStringLiteral("/velmora/journal.sqlite"));
+    QSignalSpy failed(&recorder, &JournalRecorder::writeFailed);
+    QCOMPARE(recorder.recordRequest(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("x"))), 0);
+    QCOMPARE(recorder.recordRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y"))), 0);
+    recorder.requestEnded(1, GatewayPoster::Result());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!failed.first().first().toString().isEmpty());
+}
+
+void tst_sendJournal::outcomeWrittenWithNextRowOrWhenLoopTurns() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal reader(path);
+    JournalRecorder recorder(path);
+    const qint64 first =
+        recorder.recordRequest(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("x")));
+    QVERIFY(first > 0);
+    GatewayPoster::Result ok;
+    ok.written = ok.complete = true;
+    ok.status = 200;
+    ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
+              "bermittelt.";
+    recorder.requestEnded(first, ok);
+    // A bulk run's next request follows at once: one commit carries both.
+    const qint64 second =
+        recorder.recordRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y")));
+    QCOMPARE(reader.entry(first)->outcome, JournalOutcome::Confirmed);
+    GatewayPoster::Result lost;
+    lost.written = true;
+    recorder.requestEnded(second, lost);
+    QCOMPARE(reader.entry(second)->outcome, JournalOutcome::Pending);
+    QTRY_COMPARE(reader.entry(second)->outcome, JournalOutcome::Unknown);
+}
+
+QTEST_GUILESS_MAIN(tst_sendJournal)
+#include "tst_sendJournal.moc"
