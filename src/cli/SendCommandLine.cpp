@@ -50,8 +50,8 @@ SendCommandLine::SendCommandLine() {
         "velmora-send versendet SMS über das Gateway Ihres Anbieters, mit den Einstellungen und dem "
         "Konto von Velmora.\n"
         "Kennwort: VELMORA_PASSWORD, --password-file oder das in Velmora gespeicherte.\n"
-        "Rückgabewert: 0, wenn das Gateway jede Nachricht bestätigt hat; 1, wenn eine abgelehnt wurde,\n"
-        "übersprungen wurde oder ihr Ausgang unbekannt ist; 2 bei falschem Aufruf oder fehlendem Konto."));
+        "Rückgabewert: 0, wenn das Gateway jede Nachricht bestätigt hat; 1, wenn eine abgelehnt oder nicht\n"
+        "gesendet wurde oder ihr Ausgang unbekannt ist; 2 bei falschem Aufruf oder fehlendem Konto."));
     m_parser.addOptions({
         {{QStringLiteral("h"), kHelp}, QStringLiteral("Zeigt diese Hilfe an.")},
         {{QStringLiteral("v"), kVersion}, QStringLiteral("Zeigt die Versionsnummer an.")},
