@@ -71,7 +71,9 @@ QByteArray runnableClient(int a, int b, int c, int d) {
 }
 
 QByteArray builtClient() {
-    static const QByteArray bytes = readFile(QStringLiteral(VELMORA_BIN_DIR "/velmora"));
+    // A run as another user gets a copy it can read: the build tree may lie in a private folder.
+    static const QByteArray bytes =
+        readFile(qEnvironmentVariable("VELMORA_TEST_CLIENT", QStringLiteral(VELMORA_BIN_DIR "/velmora")));
     if (bytes.isEmpty())
         qFatal("the built client is missing");
     return bytes;

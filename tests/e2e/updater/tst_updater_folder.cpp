@@ -174,7 +174,16 @@ int runAsOtherUser(int argc, char* argv[]) {
     QFile::link(QDir(open).filePath(QStringLiteral("oem.inf")),
                 QDir(system).filePath(QStringLiteral("oem.inf")));
 
+    // The other user may not reach into the build tree (a private folder): it runs copies.
+    const QString client = dir.filePath(QStringLiteral("velmora-built"));
+    const QString program = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    UpdateKit::writeFile(client, UpdateKit::builtClient());
+    QFile::copy(QCoreApplication::applicationFilePath(), program);
+    for (const QString& f : {client, program})
+        QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_TEST_CLIENT"), client);
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -186,8 +195,7 @@ int runAsOtherUser(int argc, char* argv[]) {
     if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")}) !=
         0) {
         QStringList command = {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                               QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                               QCoreApplication::applicationFilePath()};
+                               QStringLiteral("--clear-groups"), QStringLiteral("--"), program};
         return runChild(QStringLiteral("setpriv"), command + QCoreApplication::arguments().mid(1), env);
     }
     env.insert(QStringLiteral("VELMORA_SMALL_FS"), small);
@@ -205,7 +213,7 @@ int runAsOtherUser(int argc, char* argv[]) {
             .arg(size),
         QStringLiteral("sh"),
         small,
-        QCoreApplication::applicationFilePath()};
+        program};
     command += QCoreApplication::arguments().mid(1);
     return runChild(QStringLiteral("unshare"), command, env);
 }
