@@ -119,10 +119,12 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     return true;
 }
 
+bool GatewayPoster::viaPlainProxy() const {
+    return m_proxy.type() == QNetworkProxy::HttpProxy && m_url.scheme().toLower() == QLatin1String("http");
+}
+
 QByteArray GatewayPoster::requestTarget() const {
-    const bool viaPlainProxy =
-        m_proxy.type() == QNetworkProxy::HttpProxy && m_url.scheme().toLower() == QLatin1String("http");
-    if (viaPlainProxy)
+    if (viaPlainProxy())
         return m_url.toEncoded(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
     if (target.isEmpty())
@@ -241,9 +243,12 @@ bool GatewayPoster::parseHead() {
     if (code < 200)
         return true; // an interim answer (100 Continue); the real head follows
     m_result.status = code;
-    const QByteArray connection = headerValue(lines, "connection").toLower();
-    m_keepAlive =
-        status.value(0) == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    const QByteArray connection =
+        headerValue(lines, "connection").toLower() + ' ' + headerValue(lines, "proxy-connection").toLower();
+    // A plain-HTTP proxy may close after each answer without saying so (tinyproxy does); reusing
+    // its connection would then lose the next message to a race with that close.
+    const bool persistentByDefault = status.value(0) == "HTTP/1.1" && !viaPlainProxy();
+    m_keepAlive = persistentByDefault ? !connection.contains("close") : connection.contains("keep-alive");
     const QByteArray encoding = headerValue(lines, "transfer-encoding").toLower();
     const QByteArray length = headerValue(lines, "content-length");
     if (encoding.contains("chunked")) {

@@ -75,6 +75,7 @@ private:
     void complete();
     void fail(const QString& error);
     void finish();
+    bool viaPlainProxy() const;
     QByteArray requestTarget() const;
     QString connectionKey(const QUrl& url) const;
 
