@@ -1,7 +1,6 @@
 #include "ui/web/WebBrowser.h"
 
 #include "ui/web/WebEngineLoader.h"
-#include "ui/web/WebEngineModule.h"
 #include "ui/web/WebView.h"
 
 #include <QApplication>
@@ -55,12 +54,11 @@ int WebBrowser::liveViews() {
 bool WebBrowser::ensureView() {
     if (m_view)
         return true;
-    WebEngineModule* module = WebEngineLoader::module();
-    if (!module) {
+    m_view.reset(WebEngineLoader::createView(this, this));
+    if (!m_view) {
         showMissingEngine();
         return false;
     }
-    m_view.reset(module->createView(this, this));
     ++g_liveViews;
     QWidget* w = m_view->widget();
     w->setContextMenuPolicy(Qt::NoContextMenu);

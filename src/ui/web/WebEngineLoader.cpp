@@ -1,8 +1,10 @@
 #include "ui/web/WebEngineLoader.h"
 
 #include "WebModuleLocation.h"
+#include "ui/web/RemoteWebView.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineModule.h"
+#include "ui/web/WebHostProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,7 @@ QT_END_NAMESPACE
 
 namespace {
 struct State {
+    WebEngineLoader::Placement placement = WebEngineLoader::Placement::Automatic;
     bool tried = false;
     WebEngineModule* module = nullptr;
     QString error;
@@ -91,4 +94,15 @@ QString WebEngineLoader::errorString() {
 
 bool WebEngineLoader::isLoaded() {
     return state().module != nullptr;
+}
+
+void WebEngineLoader::setPlacement(Placement placement) {
+    state().placement = placement;
+}
+
+WebView* WebEngineLoader::createView(QWidget* parent, WebViewEvents* events) {
+    if (state().placement == Placement::Automatic && !WebHostProcess::program().isEmpty())
+        return new RemoteWebView(parent, events);
+    WebEngineModule* m = module();
+    return m ? m->createView(parent, events) : nullptr;
 }

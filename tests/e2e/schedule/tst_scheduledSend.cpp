@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/settings/frmOptionen.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,6 +84,9 @@ class tst_scheduledSend : public QObject {
 
 private slots:
     void initTestCase() {
+        // These checks read and click pages through the engine's own objects, which exist only
+        // with the engine in this process.
+        WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
         initVelmoraResources();
         // Tomorrow at 14:37, so every start the dialog offers lies ahead.
         m_day = QDate::currentDate().addDays(1);

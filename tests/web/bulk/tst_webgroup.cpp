@@ -12,6 +12,7 @@
 #include "ui/bulk/frmOpenWebGroup.h"
 #include "ui/bulk/mAni2.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,6 +111,9 @@ private:
 };
 
 void TestWebGroup::initTestCase() {
+    // These checks read and click pages through the engine's own objects, which exist only
+    // with the engine in this process.
+    WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
     QVERIFY(m_provider.start());
     m_groupFile = m_provider.addGroup(

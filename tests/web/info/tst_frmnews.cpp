@@ -7,6 +7,7 @@
 #include "net/HttpClient.h"
 #include "ui/info/frmNews.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 #include "web/info/PageClick.h"
 
 #include <QApplication>
@@ -37,6 +38,9 @@ private:
 };
 
 void TestNews::initTestCase() {
+    // These checks read and click pages through the engine's own objects, which exist only
+    // with the engine in this process.
+    WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
     HttpClient::setDefaultTimeoutForTests(5000);
     QVERIFY(m_provider.start());

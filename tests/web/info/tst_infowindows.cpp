@@ -5,6 +5,7 @@
 #include "ui/info/frmHelp.h"
 #include "ui/info/frmNoInternet.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 #include "web/info/PageClick.h"
 
 #include <QApplication>
@@ -33,6 +34,9 @@ private:
 };
 
 void TestInfoWindows::initTestCase() {
+    // These checks read and click pages through the engine's own objects, which exist only
+    // with the engine in this process.
+    WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
     QVERIFY(m_provider.start());
     QVERIFY(m_provider.writeOemInf(m_programDir.path()));

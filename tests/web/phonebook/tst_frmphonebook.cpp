@@ -9,6 +9,7 @@
 #include "ui/main/frmMain.h"
 #include "ui/phonebook/frmPhonebook.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 #include "web/info/PageClick.h"
 
 #include <QApplication>
@@ -72,6 +73,9 @@ private:
 };
 
 void TestPhonebook::initTestCase() {
+    // These checks read and click pages through the engine's own objects, which exist only
+    // with the engine in this process.
+    WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
     HttpClient::setDefaultTimeoutForTests(5000);
     QVERIFY(m_provider.start());

@@ -8,6 +8,7 @@
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/settings/frmOptionen.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,6 +49,9 @@ class tst_settingsWebPages : public QObject {
 
 private slots:
     void initTestCase() {
+        // These checks read and click pages through the engine's own objects, which exist only
+        // with the engine in this process.
+        WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
         initVelmoraResources();
         QVERIFY(m_provider.start());
         QVERIFY(m_provider.createAccount(m_email, m_password, 50));

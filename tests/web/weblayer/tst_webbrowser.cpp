@@ -76,6 +76,8 @@ static const char kLinkPage[] = R"(<!DOCTYPE html><html><head><title>Gruppen</ti
 <a id="relative" href="gruppe//kunden.msms">Kunden (relativ)</a>
 <a id="telefon" href="telefon://Anna%20Beispiel@0049170/1234567">Anna</a>
 <a id="close" href="close://">Schliessen</a>
+<a id="octal" href="telefon://Max%20Muster@0043/6641234567">Max</a>
+<a id="upper" href="gruppe://Kunden Nord.msms">Nord</a>
 <a id="blank" href="gruppe://neu.msms" target="_blank">Neu</a>
 <a id="plain" href="/other">Weiter</a>
 <div id="area" style="width:300px;height:200px;background:#eee">Feld</div>
@@ -83,6 +85,9 @@ static const char kLinkPage[] = R"(<!DOCTYPE html><html><head><title>Gruppen</ti
 </body></html>)";
 
 void TestWebBrowser::initTestCase() {
+    // These checks read and click pages through the engine's own objects, which exist only
+    // with the engine in this process.
+    WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
     m_server.route("/sms/gruppenv2/gruppenv2.php",
                    [] { return QHttpServerResponse("text/html", QByteArray(kLinkPage)); });
@@ -144,6 +149,11 @@ void TestWebBrowser::linkClickReachesBeforeNavigate_data() {
                                        << "@gruppe//kunden.msms" << true;
     QTest::newRow("telefon keeps escapes") << "telefon"
                                            << "telefon://Anna%20Beispiel@0049170/1234567" << true;
+    // A parser would read these numbers as an IP address and fold the group name to lower case.
+    QTest::newRow("telefon number of octal digits") << "octal"
+                                                    << "telefon://Max%20Muster@0043/6641234567" << true;
+    QTest::newRow("gruppe keeps case") << "upper"
+                                       << "gruppe://Kunden%20Nord.msms" << true;
     QTest::newRow("close") << "close"
                            << "close://" << true;
     QTest::newRow("new-window link") << "blank"

@@ -2,6 +2,7 @@
 
 #include "ui/web/engine/EngineWebView.h"
 #include "ui/web/engine/WebLinkSchemeHandler.h"
+#include "ui/web/engine/WebPage.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
@@ -18,6 +19,7 @@ void WebEnginePlugin::start(const QStringList& linkSchemes) {
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
         QWebEngineUrlScheme::registerScheme(scheme);
     }
+    WebPage::setLinkSchemes(linkSchemes);
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     for (const QString& name : linkSchemes) {
         if (!profile->urlSchemeHandler(name.toLatin1()))

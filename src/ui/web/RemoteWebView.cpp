@@ -1,0 +1,113 @@
+#include "ui/web/RemoteWebView.h"
+
+#include "ui/web/WebHostMessage.h"
+#include "ui/web/WebHostProcess.h"
+#include "ui/web/WebViewEvents.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+#include <QWindow>
+
+RemoteWebView::RemoteWebView(QWidget* parent, WebViewEvents* events)
+    : m_events(events), m_holder(new QWidget(parent)) {
+    m_holder->installEventFilter(this);
+    attach();
+}
+
+RemoteWebView::~RemoteWebView() {
+    detach();
+    delete m_holder;
+}
+
+bool RemoteWebView::attach() {
+    if (m_id)
+        return true;
+    m_id = WebHostProcess::instance()->attach(this);
+    if (!m_id)
+        return false;
+    for (const auto& script : std::as_const(m_scripts))
+        WebHostProcess::instance()->send({QStringLiteral("script"), m_id, {script.first, script.second}});
+    return true;
+}
+
+void RemoteWebView::detach() {
+    // Give the host's window back before ours goes: the X server would otherwise destroy it
+    // with our window while the host still draws into it.
+    if (m_window) {
+        m_window->hide();
+        m_window->setParent(nullptr);
+    }
+    delete m_container;
+    m_container = nullptr;
+    if (m_id)
+        WebHostProcess::instance()->detach(std::exchange(m_id, 0));
+}
+
+QWidget* RemoteWebView::widget() {
+    return m_holder;
+}
+
+void RemoteWebView::embed(quint64 window) {
+    delete m_message;
+    m_message = nullptr;
+    m_window = QWindow::fromWinId(WId(window));
+    m_container = QWidget::createWindowContainer(m_window, m_holder);
+    m_container->setFocusPolicy(Qt::StrongFocus);
+    m_container->setGeometry(m_holder->rect());
+    m_container->show();
+    sendSize(QStringLiteral("show"));
+}
+
+void RemoteWebView::hostEnded() {
+    m_id = 0;
+    delete m_container;
+    m_container = nullptr;
+    if (!m_message) {
+        m_message = new QLabel(
+            QStringLiteral("Die Seite wurde unerwartet geschlossen. Bitte öffnen Sie sie erneut."), m_holder);
+        m_message->setWordWrap(true);
+        m_message->setAlignment(Qt::AlignCenter);
+    }
+    m_message->setGeometry(m_holder->rect());
+    m_message->show();
+    m_events->loadEnded(m_url, false);
+}
+
+void RemoteWebView::load(const QString& url) {
+    m_url = url;
+    if (attach())
+        WebHostProcess::instance()->send({QStringLiteral("load"), m_id, {url}});
+}
+
+void RemoteWebView::stop() {
+    if (m_id)
+        WebHostProcess::instance()->send({QStringLiteral("stop"), m_id, {}});
+}
+
+QString RemoteWebView::url() const {
+    return m_url;
+}
+
+void RemoteWebView::addStartScript(const QString& name, const QString& source) {
+    m_scripts.append({name, source});
+    if (m_id)
+        WebHostProcess::instance()->send({QStringLiteral("script"), m_id, {name, source}});
+}
+
+bool RemoteWebView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_holder && event->type() == QEvent::Resize) {
+        if (m_container) {
+            m_container->setGeometry(m_holder->rect());
+            sendSize(QStringLiteral("resize"));
+        }
+        if (m_message)
+            m_message->setGeometry(m_holder->rect());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void RemoteWebView::sendSize(const QString& command) {
+    if (m_id)
+        WebHostProcess::instance()->send({command, m_id, {m_holder->width(), m_holder->height()}});
+}

@@ -1,0 +1,220 @@
+#include "RemotePages.h"
+#include "VelmoraResources.h"
+#include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
+#include "ui/web/WebHostProcess.h"
+
+#include <QApplication>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <csignal>
+#include <memory>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+// Real input through the X server, as a user's mouse and keyboard give it: the page's window
+// belongs to the host process, so Qt's own test events would never reach it.
+class XInput {
+public:
+    XInput() {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_conn = x11 ? x11->connection() : nullptr;
+    }
+    bool available() const { return m_conn != nullptr; }
+    void clickAt(const QPoint& global) {
+        fake(XCB_MOTION_NOTIFY, 0, global);
+        fake(XCB_BUTTON_PRESS, 1, global);
+        fake(XCB_BUTTON_RELEASE, 1, global);
+    }
+    // Digits only: their key codes are the same in every keymap the X servers here use.
+    void typeDigits(const QString& digits) {
+        for (QChar c : digits) {
+            const int code = c == QLatin1Char('0') ? 19 : 9 + c.digitValue();
+            fake(XCB_KEY_PRESS, quint8(code), {});
+            fake(XCB_KEY_RELEASE, quint8(code), {});
+        }
+    }
+
+private:
+    void fake(quint8 type, quint8 detail, const QPoint& at) {
+        xcb_test_fake_input(m_conn, type, detail, XCB_CURRENT_TIME, XCB_NONE, qint16(at.x()), qint16(at.y()),
+                            0);
+        xcb_flush(m_conn);
+    }
+    xcb_connection_t* m_conn = nullptr;
+};
+
+struct Navigations {
+    QStringList urls;
+    QStringList cancel;
+    void watch(WebBrowser* browser) {
+        QObject::connect(browser, &WebBrowser::beforeNavigate, browser, [this](const QString& url, bool* c) {
+            urls << url;
+            for (const QString& prefix : std::as_const(cancel))
+                if (url.startsWith(prefix))
+                    *c = true;
+        });
+    }
+};
+
+} // namespace
+
+class TestRemoteWebView : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pageRunsInHostProcess();
+    void linksReachBeforeNavigate_data();
+    void linksReachBeforeNavigate();
+    void startScriptRunsBeforePage();
+    void mouseAndKeyboardReachPage();
+    void hostEndsWithLastView();
+    void hostLostShowsMessageAndRecovers();
+
+private:
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    std::unique_ptr<WebBrowser> shownBrowser();
+    bool load(WebBrowser* browser, const QString& path);
+
+    QHttpServer m_server;
+    quint16 m_port = 0;
+};
+
+void TestRemoteWebView::initTestCase() {
+    initVelmoraResources();
+    QVERIFY2(!WebHostProcess::program().isEmpty(), "velmora-webhost is not built beside the tests");
+    m_server.route("/links", [] { return QHttpServerResponse("text/html", QByteArray(kLinkPage)); });
+    m_server.route("/input", [] { return QHttpServerResponse("text/html", QByteArray(kInputPage)); });
+    m_server.route("/plain", [] { return QHttpServerResponse("text/html", QByteArray(kPlainPage)); });
+    m_server.route("/other", [] {
+        return QHttpServerResponse("text/html",
+                                   QByteArray("<html><title>Andere</title><body>x</body></html>"));
+    });
+    m_port = m_server.listen(QHostAddress::LocalHost, 0);
+    QVERIFY(m_port != 0);
+}
+
+std::unique_ptr<WebBrowser> TestRemoteWebView::shownBrowser() {
+    auto browser = std::make_unique<WebBrowser>();
+    browser->resize(500, 300);
+    browser->show();
+    return browser;
+}
+
+bool TestRemoteWebView::load(WebBrowser* browser, const QString& path) {
+    QSignalSpy complete(browser, &WebBrowser::documentComplete);
+    browser->navigate(path.startsWith("qrc:") ? path : base() + path);
+    return complete.wait(30000);
+}
+
+void TestRemoteWebView::pageRunsInHostProcess() {
+    auto browser = shownBrowser();
+    QVERIFY(load(browser.get(), WebBrowser::builtinPage("NOINTERNET.HTML")));
+    QVERIFY(WebHostProcess::instance()->processId() > 0);
+    // The engine runs in the host; nothing of it is in this process.
+    QVERIFY(!WebEngineLoader::isLoaded());
+    QVERIFY(!browser->view());
+    QCOMPARE(browser->currentUrl(), WebBrowser::builtinPage("NOINTERNET.HTML"));
+}
+
+void TestRemoteWebView::linksReachBeforeNavigate_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("gruppe") << "scheme"
+                            << "gruppe://kunden.msms";
+    QTest::newRow("telefon, escapes kept") << "telefon"
+                                           << "telefon://Anna%20Beispiel@0043/6641234567";
+    QTest::newRow("close") << "close"
+                           << "close://";
+    QTest::newRow("new window opens here") << "blank"
+                                           << "gruppe://neu.msms";
+}
+
+void TestRemoteWebView::linksReachBeforeNavigate() {
+    QFETCH(QString, link);
+    QFETCH(QString, expected);
+    auto browser = shownBrowser();
+    Navigations nav;
+    nav.cancel = {expected};
+    nav.watch(browser.get());
+    browser->navigate(base() + "/links?click=" + link);
+    QTRY_VERIFY_WITH_TIMEOUT(nav.urls.contains(expected), 30000);
+    // Cancelled: the page holding the link stays.
+    QVERIFY(browser->currentUrl().contains("/links"));
+}
+
+void TestRemoteWebView::startScriptRunsBeforePage() {
+    auto browser = shownBrowser();
+    Navigations nav;
+    nav.cancel = {"telefon:"};
+    nav.watch(browser.get());
+    browser->addStartScript("tag", "location.href='telefon://ja';");
+    browser->navigate(base() + "/plain");
+    QTRY_VERIFY_WITH_TIMEOUT(nav.urls.contains("telefon://ja"), 30000);
+}
+
+void TestRemoteWebView::mouseAndKeyboardReachPage() {
+    XInput input;
+    QVERIFY(input.available());
+    auto browser = shownBrowser();
+    QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+    Navigations nav;
+    nav.cancel = {"telefon:"};
+    nav.watch(browser.get());
+    QVERIFY(load(browser.get(), "/input"));
+    // The host's first frame may come after the load; until then a click finds no field.
+    bool typed = false;
+    for (int i = 0; i < 5 && !typed; ++i) {
+        input.clickAt(browser->mapToGlobal(QPoint(60, 25)));
+        input.typeDigits("4711");
+        typed = QTest::qWaitFor([&] { return nav.urls.contains("telefon://x/4711"); }, 3000);
+    }
+    QVERIFY(typed);
+}
+
+void TestRemoteWebView::hostEndsWithLastView() {
+    QSignalSpy exited(WebHostProcess::instance(), &WebHostProcess::hostExited);
+    auto first = shownBrowser();
+    auto second = shownBrowser();
+    QVERIFY(load(first.get(), "/other"));
+    QVERIFY(load(second.get(), "/other"));
+    const qint64 pid = WebHostProcess::instance()->processId();
+    QVERIFY(pid > 0);
+    first.reset();
+    QCOMPARE(WebHostProcess::instance()->processId(), pid);
+    second.reset();
+    QVERIFY(exited.wait(20000));
+    QCOMPARE(WebHostProcess::instance()->processId(), 0);
+    // A page after that starts a fresh host.
+    auto third = shownBrowser();
+    QVERIFY(load(third.get(), "/other"));
+    QVERIFY(WebHostProcess::instance()->processId() > 0);
+    QVERIFY(WebHostProcess::instance()->processId() != pid);
+}
+
+void TestRemoteWebView::hostLostShowsMessageAndRecovers() {
+    auto browser = shownBrowser();
+    QVERIFY(load(browser.get(), "/other"));
+    QSignalSpy ended(browser.get(), &WebBrowser::navigateComplete);
+    QSignalSpy exited(WebHostProcess::instance(), &WebHostProcess::hostExited);
+    ::kill(pid_t(WebHostProcess::instance()->processId()), SIGKILL);
+    QVERIFY(exited.wait(20000));
+    QCOMPARE(ended.count(), 1);
+    QPointer<QLabel> message = browser->findChild<QLabel*>();
+    QVERIFY(message && message->isVisible());
+    QVERIFY(message->text().contains("unerwartet"));
+    // Asking again brings the page back in a new host.
+    QVERIFY(load(browser.get(), "/other"));
+    QVERIFY(!message);
+}
+
+QTEST_MAIN(TestRemoteWebView)
+#include "tst_remoteWebView.moc"
