@@ -26,6 +26,18 @@ bool decodeStrict(const QByteArray& bytes, QStringConverter::Encoding encoding, 
     return !decoder.hasError();
 }
 
+// Qt's UTF-16 decoder lets unpaired surrogates through; a name holding one would be written
+// to the list and its exports as something else than what was read.
+void replaceLoneSurrogates(QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+}
+
 } // namespace
 
 namespace ImportText {
@@ -43,6 +55,7 @@ Decoded decode(const QByteArray& bytes) {
         d.encoding = QStringLiteral("UTF-16");
         const bool le = bytes.startsWith("\xFF\xFE");
         decodeStrict(bytes.mid(2), le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE, &d.text);
+        replaceLoneSurrogates(d.text);
     } else if (decodeStrict(bytes, QStringConverter::Utf8, &d.text)) {
         d.encoding = QStringLiteral("UTF-8");
     } else {

@@ -40,6 +40,7 @@ private slots:
     void addsWithTheDuplicateRule();
     void reportText();
     void exportRoundTrip();
+    void brokenUtf16IsReplaced();
     void exportKeepsExistingFileOnFailure();
 };
 
@@ -245,6 +246,23 @@ void TestBulkImport::exportRoundTrip() {
     QCOMPARE(back[0].name, entries[0].name);
     QCOMPARE(back[0].frei2, entries[0].frei2);
     QCOMPARE(back[1].frei1, QStringLiteral("Zeile\r\nzwei"));
+}
+
+// A lone surrogate cannot be written as UTF-8; it becomes the replacement character on
+// reading, so what is taken is what the list and its exports hold.
+void TestBulkImport::brokenUtf16IsReplaced() {
+    const QString smiley = QString(QChar(0xD83D)) + QChar(0xDE00);
+    const QString text = QStringLiteral("Name;Nummer\r\nA") + QChar(0xDFFF) +
+                         QStringLiteral("b;0170123\r\nC") + smiley + QStringLiteral(";0170456\r\n");
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    const ImportText::Decoded d = ImportText::decode(bytes);
+    QVERIFY(d.error.isEmpty());
+    QVERIFY(d.text.contains(QStringLiteral("A\uFFFDb;")));
+    QVERIFY(d.text.contains(QStringLiteral("C") + smiley + QStringLiteral(";")));
+    const QList<QStringList> rows = CsvReader::parse(d.text, u';');
+    QCOMPARE(CsvReader::parse(QString::fromUtf8(CsvWriter::encode(rows).mid(3)), u';'), rows);
 }
 
 void TestBulkImport::exportKeepsExistingFileOnFailure() {
