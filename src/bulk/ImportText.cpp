@@ -74,22 +74,27 @@ Decoded decode(const QByteArray& bytes) {
 
 Decoded readFile(const QString& path) {
     QFile file(path);
+    Decoded failed;
     if (!file.open(QIODevice::ReadOnly)) {
-        Decoded d;
-        d.error = kUnreadable;
-        return d;
+        failed.error = kUnreadable;
+        return failed;
     }
-    if (file.size() > kMaxFileBytes) {
-        Decoded d;
-        d.error =
-            QStringLiteral("Die Datei ist zu groß (mehr als %1 MB).").arg(kMaxFileBytes / (1024 * 1024));
-        return d;
+    // In pieces: one read of the largest size allowed would claim that much memory for any file.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxFileBytes && file.size() <= kMaxFileBytes) {
+        const QByteArray piece = file.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        Decoded d;
-        d.error = kUnreadable;
-        return d;
+        failed.error = kUnreadable;
+        return failed;
+    }
+    if (bytes.size() > kMaxFileBytes || file.size() > kMaxFileBytes) {
+        failed.error =
+            QStringLiteral("Die Datei ist zu groß (mehr als %1 MB).").arg(kMaxFileBytes / (1024 * 1024));
+        return failed;
     }
     return decode(bytes);
 }
