@@ -55,15 +55,17 @@ struct Client {
     int failures = 0;
 };
 
-// A program folder with the client and, when it has one, the web module beside it.
+// A program folder with the client and, when it has them, the web module and page host beside it.
 bool makeFolder(const QString& binary, const QString& folder, ProviderProcess& provider) {
     QDir().mkpath(folder);
     const QString program = QDir(folder).filePath(QStringLiteral("velmora"));
     if (!QFile::copy(binary, program))
         return false;
-    const QString module = QFileInfo(binary).dir().filePath(QStringLiteral("velmora-web.so"));
-    if (QFileInfo::exists(module))
-        QFile::copy(module, QDir(folder).filePath(QStringLiteral("velmora-web.so")));
+    for (const QString& name : {QStringLiteral("velmora-web.so"), QStringLiteral("velmora-webhost")}) {
+        const QString file = QFileInfo(binary).dir().filePath(name);
+        if (QFileInfo::exists(file))
+            QFile::copy(file, QDir(folder).filePath(name));
+    }
     if (!provider.writeOemInf(folder))
         return false;
     QFile oem(QDir(folder).filePath(QStringLiteral("oem.inf")));

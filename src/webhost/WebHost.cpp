@@ -3,6 +3,8 @@
 #include "ui/web/engine/EngineWebView.h"
 #include "webhost/HostedView.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,21 @@ WebHost::WebHost(int readFd, int writeFd, QObject* parent)
     : QObject(parent), m_readFd(readFd), m_writeFd(writeFd),
       m_notifier(new QSocketNotifier(readFd, QSocketNotifier::Read, this)) {
     connect(m_notifier, &QSocketNotifier::activated, this, &WebHost::onReadable);
+    qApp->installEventFilter(this);
+}
+
+// A click in a page: the client gives that page's window the keyboard.
+bool WebHost::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        for (const auto& [id, view] : m_views) {
+            if (view->widget() == window) {
+                send({QStringLiteral("focus"), id, {}});
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 WebHost::~WebHost() = default;

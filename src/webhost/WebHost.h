@@ -25,6 +25,9 @@ public:
     // this waits on the pipe alone. Messages arriving meanwhile run afterwards, in order.
     bool askNavigation(quint32 view, const QString& url);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The client has gone or spoke nonsense: nothing more will come.
     void channelClosed();

@@ -1,5 +1,6 @@
 #include "ui/web/RemoteWebView.h"
 
+#include "ui/web/EmbeddedKeyboard.h"
 #include "ui/web/WebHostMessage.h"
 #include "ui/web/WebHostProcess.h"
 #include "ui/web/WebViewEvents.h"
@@ -57,6 +58,10 @@ void RemoteWebView::embed(quint64 window) {
     m_container->setGeometry(m_holder->rect());
     m_container->show();
     sendSize(QStringLiteral("show"));
+}
+
+void RemoteWebView::takeKeyboard() {
+    EmbeddedKeyboard::instance()->giveTo(m_window, m_container);
 }
 
 void RemoteWebView::hostEnded() {

@@ -29,6 +29,8 @@ public:
     void embed(quint64 window);
     void setUrl(const QString& url) { m_url = url; }
     void hostEnded();
+    // The user clicked into the page.
+    void takeKeyboard();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

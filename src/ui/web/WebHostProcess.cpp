@@ -144,6 +144,8 @@ void WebHostProcess::handle(const WebHostMessage& m) {
         view->embed(m.args.value(0).toULongLong());
     else if (m.command == QLatin1String("url"))
         view->setUrl(m.args.value(0).toString());
+    else if (m.command == QLatin1String("focus"))
+        view->takeKeyboard();
     else if (m.command == QLatin1String("loaded"))
         view->events()->loadEnded(m.args.value(0).toString(), m.args.value(1).toBool());
 }

@@ -8,6 +8,7 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -161,23 +162,46 @@ void TestRemoteWebView::startScriptRunsBeforePage() {
     QTRY_VERIFY_WITH_TIMEOUT(nav.urls.contains("telefon://ja"), 30000);
 }
 
+// The keyboard follows the clicks between the page and the window's own fields, as it does
+// for a user, although the page's window belongs to another process.
 void TestRemoteWebView::mouseAndKeyboardReachPage() {
     XInput input;
     QVERIFY(input.available());
-    auto browser = shownBrowser();
-    QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+    QWidget window;
+    auto* browser = new WebBrowser(&window);
+    browser->setGeometry(0, 0, 400, 200);
+    auto* field = new QLineEdit(&window);
+    field->setGeometry(0, 210, 200, 30);
+    window.resize(400, 250);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     Navigations nav;
     nav.cancel = {"telefon:"};
-    nav.watch(browser.get());
-    QVERIFY(load(browser.get(), "/input"));
-    // The host's first frame may come after the load; until then a click finds no field.
-    bool typed = false;
-    for (int i = 0; i < 5 && !typed; ++i) {
-        input.clickAt(browser->mapToGlobal(QPoint(60, 25)));
-        input.typeDigits("4711");
-        typed = QTest::qWaitFor([&] { return nav.urls.contains("telefon://x/4711"); }, 3000);
-    }
-    QVERIFY(typed);
+    nav.watch(browser);
+    QVERIFY(load(browser, "/input"));
+    const auto typeIntoPage = [&](const QString& expected) {
+        // The host's first frame may come after the load; until then a click finds no field.
+        for (int i = 0; i < 5; ++i) {
+            input.clickAt(browser->mapToGlobal(QPoint(60, 25)));
+            // The click reaches the host, which hands the keyboard over through us.
+            if (!QTest::qWaitFor([&] { return !field->hasFocus(); }, 3000))
+                continue;
+            input.typeDigits("4711");
+            if (QTest::qWaitFor([&] { return nav.urls.count(expected) > 0; }, 3000))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(typeIntoPage("telefon://x/4711"));
+
+    input.clickAt(field->mapToGlobal(QPoint(10, 15)));
+    QTRY_VERIFY(field->hasFocus());
+    input.typeDigits("42");
+    QTRY_COMPARE(field->text(), QString("42"));
+
+    nav.urls.clear();
+    QVERIFY(typeIntoPage("telefon://x/4711"));
+    QCOMPARE(field->text(), QString("42"));
 }
 
 void TestRemoteWebView::hostEndsWithLastView() {
