@@ -21,7 +21,9 @@ bool looksBinary(const QString& text) {
 }
 
 bool decodeStrict(const QByteArray& bytes, QStringConverter::Encoding encoding, QString* out) {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    // The byte order mark is taken off by the caller; a second one is text of the file.
+    QStringDecoder decoder(encoding,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     *out = decoder.decode(bytes);
     return !decoder.hasError();
 }

@@ -11,6 +11,8 @@
 #include "bulk/ImportSource.h"
 #include "bulk/MultiSmsList.h"
 
+#include <QStringDecoder>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     ImportSource source;
@@ -28,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         // What the export writes, the import reads back unchanged.
         const QByteArray written = CsvWriter::encode(source.table.rows);
-        const QString text = QString::fromUtf8(written.mid(3));
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = utf8.decode(written.mid(3));
         FUZZ_CHECK(CsvReader::parse(text, u';') == source.table.rows, text.left(200));
     }
 

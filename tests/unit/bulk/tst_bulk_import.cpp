@@ -41,6 +41,8 @@ private slots:
     void reportText();
     void exportRoundTrip();
     void brokenUtf16IsReplaced();
+    void byteOrderMarkTakenOnce_data();
+    void byteOrderMarkTakenOnce();
     void exportKeepsExistingFileOnFailure();
 };
 
@@ -263,6 +265,23 @@ void TestBulkImport::brokenUtf16IsReplaced() {
     QVERIFY(d.text.contains(QStringLiteral("C") + smiley + QStringLiteral(";")));
     const QList<QStringList> rows = CsvReader::parse(d.text, u';');
     QCOMPARE(CsvReader::parse(QString::fromUtf8(CsvWriter::encode(rows).mid(3)), u';'), rows);
+}
+
+// The mark that opens a file says its encoding; a second one is the first cell's text.
+void TestBulkImport::byteOrderMarkTakenOnce_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                         "A;1");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE\xFF\xFE"
+                                          "A\0;\0"
+                                          "1\0",
+                                          10);
+}
+
+void TestBulkImport::byteOrderMarkTakenOnce() {
+    QFETCH(QByteArray, bytes);
+    const ImportText::Decoded d = ImportText::decode(bytes);
+    QCOMPARE(d.text, QString(QChar(0xFEFF)) + QStringLiteral("A;1"));
 }
 
 void TestBulkImport::exportKeepsExistingFileOnFailure() {
