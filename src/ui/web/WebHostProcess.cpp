@@ -113,8 +113,10 @@ void WebHostProcess::onOutput() {
         process->readAllStandardOutput();
         return;
     }
-    m_buffer.append(process->readAllStandardOutput());
+    // A handler may open a dialog with an event loop of its own, and the process does not signal
+    // again for what arrived meanwhile; so this reads until nothing is left.
     for (;;) {
+        m_buffer.append(process->readAllStandardOutput());
         bool broken = false;
         std::optional<WebHostMessage> m = WebHostMessage::take(m_buffer, &broken);
         if (broken) {
@@ -122,8 +124,11 @@ void WebHostProcess::onOutput() {
             process->kill();
             return;
         }
-        if (!m)
+        if (!m) {
+            if (process->bytesAvailable() > 0)
+                continue;
             return;
+        }
         handle(*m);
         if (process != m_process)
             return;
