@@ -22,6 +22,16 @@ WebHost::WebHost(int readFd, int writeFd, QObject* parent)
 
 // A click in a page: the client gives that page's window the keyboard.
 bool WebHost::eventFilter(QObject* watched, QEvent* event) {
+    // Qt makes a page's window anew when the engine first draws into it (the window turns to
+    // OpenGL); the client must take in the new one.
+    if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
+        for (const auto& [id, view] : m_views) {
+            if (view->widget() == watched) {
+                send({QStringLiteral("created"), id, {quint64(view->widget()->winId())}});
+                break;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         const QWidget* window = static_cast<QWidget*>(watched)->window();
         for (const auto& [id, view] : m_views) {

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,7 +53,20 @@ QWidget* RemoteWebView::widget() {
 void RemoteWebView::embed(quint64 window) {
     delete m_message;
     m_message = nullptr;
-    m_window = QWindow::fromWinId(WId(window));
+    // A second window replaces the first, which the host has already destroyed.
+    delete m_container;
+    m_container = nullptr;
+    m_pendingWindow = window;
+    showEmbedded();
+}
+
+// The host's window is taken in, and shown, only once ours is on screen: a container made
+// while our window is hidden leaves it outside, and shown before, it would appear on the
+// desktop as a window of its own.
+void RemoteWebView::showEmbedded() {
+    if (m_container || !m_pendingWindow || !m_holder->isVisible())
+        return;
+    m_window = QWindow::fromWinId(WId(std::exchange(m_pendingWindow, 0)));
     m_container = QWidget::createWindowContainer(m_window, m_holder);
     m_container->setFocusPolicy(Qt::StrongFocus);
     m_container->setGeometry(m_holder->rect());
@@ -66,6 +80,7 @@ void RemoteWebView::takeKeyboard() {
 
 void RemoteWebView::hostEnded() {
     m_id = 0;
+    m_pendingWindow = 0;
     delete m_container;
     m_container = nullptr;
     if (!m_message) {
@@ -101,6 +116,8 @@ void RemoteWebView::addStartScript(const QString& name, const QString& source) {
 }
 
 bool RemoteWebView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_holder && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &RemoteWebView::showEmbedded);
     if (watched == m_holder && event->type() == QEvent::Resize) {
         if (m_container) {
             m_container->setGeometry(m_holder->rect());

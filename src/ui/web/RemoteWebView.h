@@ -39,6 +39,7 @@ private:
     bool attach();
     void detach();
     void sendSize(const QString& command);
+    void showEmbedded();
 
     WebViewEvents* m_events;
     QWidget* m_holder;
@@ -46,6 +47,7 @@ private:
     QPointer<QWindow> m_window;
     QLabel* m_message = nullptr;
     quint32 m_id = 0;
+    quint64 m_pendingWindow = 0;
     QString m_url;
     QList<QPair<QString, QString>> m_scripts;
 };
