@@ -120,8 +120,9 @@ int main(int argc, char* argv[]) {
     printSpread("run with journal", with, "ms");
     printSpread("run without journal", without, "ms");
     printSpread("overhead per pair (target < 5 %)", overhead, "% ");
-    // The journal alone, as a bulk run drives it (a row, then its outcome with the next row),
-    // against a fresh file: less exposed to the host's load than the whole runs.
+    // The journal alone, as a bulk run drives it (a request's intent, then its outcome with the
+    // next one; rows committed in batches), against a fresh file: less exposed to the host's
+    // load than the whole runs.
     {
         JournalRecorder recorder(dir.filePath(QStringLiteral("alone.sqlite")));
         GatewayPoster::Result ok;
@@ -138,9 +139,9 @@ int main(int argc, char* argv[]) {
         t.start();
         for (int i = 0; i < count; ++i) {
             e.entryIndex = i;
-            recorder.requestEnded(recorder.recordRequest(e), ok);
+            recorder.requestEnded(recorder.recordBulkRequest(e), ok);
         }
-        recorder.flush();
+        recorder.commit();
         const double perRequest = t.nsecsElapsed() / 1e3 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
                     "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);

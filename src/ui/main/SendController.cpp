@@ -165,7 +165,8 @@ qint64 SendController::journalRequest(const Action& action, const QString& numbe
     }
     e.runId = action.runId;
     e.entryIndex = action.entryIndex;
-    return m_journal->recordRequest(e);
+    // A bulk run's requests follow one another at once: their rows are committed in batches.
+    return action.bulkMode ? m_journal->recordBulkRequest(e) : m_journal->recordRequest(e);
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a
