@@ -93,6 +93,7 @@ int main(int argc, char* argv[]) {
         e.recipientNumber = QStringLiteral("00491701000000");
         e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
         e.runId = QStringLiteral("bench");
+        recorder.journal().open(); // once per session, not per request
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < count; ++i) {
