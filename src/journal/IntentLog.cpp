@@ -87,7 +87,13 @@ bool IntentLog::append(const QList<JournalUpdate>& updates, const JournalEntry* 
         writeRecord(out, updateRecord(u));
     if (entry)
         writeRecord(out, entryRecord(*entry));
-    return m_file.write(bytes) == bytes.size();
+    const qint64 before = m_file.pos();
+    if (m_file.write(bytes) == bytes.size())
+        return true;
+    // A record cut short (a full disk) would hide every later one from a take-over.
+    m_file.resize(before);
+    m_file.seek(before);
+    return false;
 }
 
 bool IntentLog::clear() {
