@@ -7,24 +7,14 @@
 // the same runs (the host's own pauses), the memory of the process tree as PSS,
 // and the cost of putting a line in front of a long log.
 // Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
-#include "BenchPrompter.h"
+#include "BulkRunSetup.h"
 #include "ProcessTree.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
-#include "bulk/MultiSmsList.h"
-#include "common/ProviderProcess.h"
-#include "core/Branding.h"
 #include "core/ProxyConfig.h"
-#include "core/ToolRegistry.h"
-#include "core/cOptionen.h"
-#include "core/mOptionen.h"
-#include "core/mUrls.h"
-#include "core/tools.h"
 #include "ui/bulk/MultiSmsSide.h"
-#include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/frmMain.h"
-#include "ui/main/frmSplash.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,7 +22,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -247,38 +236,12 @@ int main(int argc, char* argv[]) {
     if (count <= 0)
         return 2;
 
-    ProviderProcess provider;
-    if (!provider.start()) {
-        std::fprintf(stderr, "velmora-provider did not start\n");
-        return 1;
-    }
-    QTemporaryDir dir;
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, dir.filePath("user.ini"));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, dir.filePath("machine.ini"));
-    provider.writeOemInf(dir.path());
-    tools::setProgramDirForTests(dir.path());
-    mOptionen::resetForTests();
-    mUrls::resetForTests();
-    Branding::fixProductName();
-    mOptionen::instance().setUsername(provider.demoEmail());
-    mOptionen::instance().setKennwort(provider.demoPassword());
+    BulkRunSetup setup;
     // Access type as stored: "" or 0 the system's proxy configuration (the default), 1 direct.
-    mOptionen::instance().setProxyAccessType(
-        qEnvironmentVariable("VELMORA_BENCH_ACCESS", QStringLiteral("0")));
-    provider.setBalance(provider.demoEmail(), 50 * count + 1000);
-    BenchPrompter prompter;
-
-    frmMain main;
-    main.applyProxySettings();
-    main.show();
-    main.enterMultiSMS();
-    auto* side = static_cast<MultiSmsSide*>(main.bulkSide());
-    MultiSmsList& list = side->multiSms()->list();
-    for (int i = 0; i < count; ++i)
-        list.addEntry(QStringLiteral("Kunde %1").arg(i), QStringLiteral("0049170%1").arg(1000000 + i),
-                      QStringLiteral("Montag"), QString());
-    side->multiSms()->recalcMaxSizes();
-    main.setSmsText(QStringLiteral("Hallo %name%, Ihr Termin ist am %frei1%."));
+    if (!setup.start(count, qEnvironmentVariable("VELMORA_BENCH_ACCESS", QStringLiteral("0"))))
+        return 1;
+    ProviderProcess& provider = setup.provider();
+    MultiSmsSide* side = &setup.side();
     std::printf("bulk run to %d recipients against %s, proxy access type %d\n", count,
                 qPrintable(provider.baseUrl()), ProxyConfig::httpAccessType());
 
@@ -297,16 +260,13 @@ int main(int argc, char* argv[]) {
     bool complete = true;
 
     auto runBulk = [&](int* lines) {
-        provider.clearReceived();
-        provider.setBalance(provider.demoEmail(), 50 * count + 1000);
+        setup.prepareRun();
         QElapsedTimer t;
         control.reset();
         stall.start();
         t.start();
-        main.sendAction();
-        // The last reply arrives after the run has posted its last request.
-        while (side->progressWindow()->logLineCount() < 3 * count && t.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        setup.main().sendAction();
+        setup.waitForRun(t);
         const double bulk = ms(t);
         const double runStall = stall.stop();
         worstStall = qMax(worstStall, runStall);
@@ -318,8 +278,7 @@ int main(int argc, char* argv[]) {
         return bulk;
     };
     auto runLimit = [&](int* failures) {
-        provider.clearReceived();
-        provider.setBalance(provider.demoEmail(), 50 * count + 1000);
+        setup.prepareRun();
         return postAll(provider.port(), path, bodies, failures);
     };
 

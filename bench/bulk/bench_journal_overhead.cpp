@@ -3,28 +3,15 @@
 // One warm-up of each, then ROUNDS pairs (default 5); prints each round, the median and spread
 // of both times and of the per-pair overhead (target: under 5 %), and the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
-#include "BenchPrompter.h"
+#include "BulkRunSetup.h"
 #include "VelmoraResources.h"
-#include "bulk/MultiSmsList.h"
-#include "common/ProviderProcess.h"
-#include "core/Branding.h"
-#include "core/ToolRegistry.h"
-#include "core/mOptionen.h"
-#include "core/mUrls.h"
-#include "core/tools.h"
 #include "journal/JournalRecorder.h"
-#include "journal/SendJournal.h"
-#include "ui/bulk/MultiSmsSide.h"
-#include "ui/bulk/frmMultiSMS.h"
-#include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/SendController.h"
 #include "ui/main/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -52,51 +39,22 @@ int main(int argc, char* argv[]) {
     if (count <= 0)
         return 2;
 
-    ProviderProcess provider;
-    if (!provider.start()) {
-        std::fprintf(stderr, "velmora-provider did not start\n");
+    BulkRunSetup setup;
+    if (!setup.start(count, QStringLiteral("1")))
         return 1;
-    }
-    QTemporaryDir dir;
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, dir.filePath("user.ini"));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, dir.filePath("machine.ini"));
-    const QString journalPath = dir.filePath(QStringLiteral("journal.sqlite"));
-    SendJournal::setDefaultPathForTests(journalPath);
-    provider.writeOemInf(dir.path());
-    tools::setProgramDirForTests(dir.path());
-    mOptionen::resetForTests();
-    mUrls::resetForTests();
-    Branding::fixProductName();
-    mOptionen::instance().setUsername(provider.demoEmail());
-    mOptionen::instance().setKennwort(provider.demoPassword());
-    mOptionen::instance().setProxyAccessType(QStringLiteral("1"));
-    BenchPrompter prompter;
-
-    frmMain main;
-    main.applyProxySettings();
-    main.show();
-    main.enterMultiSMS();
-    auto* side = static_cast<MultiSmsSide*>(main.bulkSide());
-    MultiSmsList& list = side->multiSms()->list();
-    for (int i = 0; i < count; ++i)
-        list.addEntry(QStringLiteral("Kunde %1").arg(i), QStringLiteral("0049170%1").arg(1000000 + i),
-                      QStringLiteral("Montag"), QString());
-    side->multiSms()->recalcMaxSizes();
-    main.setSmsText(QStringLiteral("Hallo %name%, Ihr Termin ist am %frei1%."));
+    ProviderProcess& provider = setup.provider();
+    const QString journalPath = setup.journalPath();
     std::printf("bulk run to %d recipients against %s, with and without the journal\n", count,
                 qPrintable(provider.baseUrl()));
 
     bool complete = true;
     auto run = [&](bool journal) {
         SendController::setJournalEnabledForTests(journal);
-        provider.clearReceived();
-        provider.setBalance(provider.demoEmail(), 50 * count + 1000);
+        setup.prepareRun();
         QElapsedTimer t;
         t.start();
-        main.sendAction();
-        // The run has ended when the last reply is in the log.
-        while (side->progressWindow()->logLineCount() < 3 * count && t.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        setup.main().sendAction();
+        setup.waitForRun(t);
         const double elapsed = t.nsecsElapsed() / 1e6;
         complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
         return elapsed;
@@ -120,10 +78,11 @@ int main(int argc, char* argv[]) {
     printSpread("run with journal", with, "ms");
     printSpread("run without journal", without, "ms");
     printSpread("overhead per pair (target < 5 %)", overhead, "% ");
-    // The journal alone, as a bulk run drives it (a row, then its outcome with the next row),
-    // against a fresh file: less exposed to the host's load than the whole runs.
+    // The journal alone, as a bulk run drives it (a request's intent, then its outcome with the
+    // next one; rows committed in batches), against a fresh file: less exposed to the host's
+    // load than the whole runs.
     {
-        JournalRecorder recorder(dir.filePath(QStringLiteral("alone.sqlite")));
+        JournalRecorder recorder(setup.filePath(QStringLiteral("alone.sqlite")));
         GatewayPoster::Result ok;
         ok.written = ok.complete = true;
         ok.status = 200;
@@ -134,13 +93,14 @@ int main(int argc, char* argv[]) {
         e.recipientNumber = QStringLiteral("00491701000000");
         e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
         e.runId = QStringLiteral("bench");
+        recorder.journal().open(); // once per session, not per request
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < count; ++i) {
             e.entryIndex = i;
-            recorder.requestEnded(recorder.recordRequest(e), ok);
+            recorder.requestEnded(recorder.recordBulkRequest(e), ok);
         }
-        recorder.flush();
+        recorder.commit();
         const double perRequest = t.nsecsElapsed() / 1e3 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
                     "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);

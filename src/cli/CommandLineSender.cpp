@@ -216,19 +216,8 @@ void CommandLineSender::postNext() {
 
 void CommandLineSender::post(const Request& r) {
     const cOptionen& o = mOptionen::instance();
-    JournalEntry e;
-    e.recipientName = r.name;
-    e.recipientNumber = r.number;
-    e.text = r.text;
-    e.part = r.part;
-    e.parts = r.parts;
-    e.costPerSms = r.costPerSms;
-    e.endpoint = o.xmlIsServerUsed() ? o.XmlPfad() : m_url;
-    if (m_command.job) {
-        e.jobStart = m_command.job->StartTime();
-        e.jobRule = m_command.job->CronString();
-        e.jobEnd = m_command.job->EndTime();
-    }
+    const JournalEntry e = JournalEntry::request(r.name, r.number, r.text, r.part, r.parts, r.costPerSms,
+                                                 o.xmlIsServerUsed() ? o.XmlPfad() : m_url, m_command.job);
     const qint64 journalId = m_journal->recordRequest(e);
     if (o.xmlIsServerUsed()) {
         writeDrop(r, journalId);

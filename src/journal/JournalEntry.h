@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
+
+class CCronjob;
 
 // One request as the journal keeps it. Never holds the password.
 struct JournalEntry {
@@ -24,4 +27,10 @@ struct JournalEntry {
     int entryIndex = -1; // the entry's place in the run's list
     JournalOutcome outcome = JournalOutcome::Pending;
     QString reply; // the gateway's messages, or what went wrong
+
+    // A request about to go out, as every send path records it: the job's fields when it
+    // carries a scheduled job.
+    static JournalEntry request(const QString& name, const QString& number, const QString& text, int part,
+                                int parts, int costPerSms, const QString& endpoint,
+                                const std::optional<CCronjob>& job);
 };

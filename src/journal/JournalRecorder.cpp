@@ -5,14 +5,23 @@
 
 #include <QCoreApplication>
 
+namespace {
+// How long a bulk request's row may wait for its commit, and how many rows may wait at most.
+constexpr int kCommitDelayMs = 200;
+constexpr int kMostWaiting = 1000;
+} // namespace
+
 JournalRecorder::JournalRecorder(const QString& filePath, QObject* parent)
     : QObject(parent), m_journal(filePath) {
+    m_commitTimer.setSingleShot(true);
+    m_commitTimer.setInterval(kCommitDelayMs);
+    connect(&m_commitTimer, &QTimer::timeout, this, &JournalRecorder::commit);
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalRecorder::flush);
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalRecorder::commit);
 }
 
 JournalRecorder::~JournalRecorder() {
-    flush();
+    commit();
 }
 
 void JournalRecorder::report(bool ok) {
@@ -32,6 +41,24 @@ qint64 JournalRecorder::recordRequest(const JournalEntry& entry) {
         m_pending.clear();
     report(id > 0);
     return id;
+}
+
+qint64 JournalRecorder::recordBulkRequest(const JournalEntry& entry) {
+    const qint64 id = m_journal.recordIntent(entry, m_pending);
+    if (id > 0)
+        m_pending.clear();
+    report(id > 0);
+    if (m_journal.pendingIntents() >= kMostWaiting)
+        commit();
+    else if (m_journal.pendingIntents() > 0 && !m_commitTimer.isActive())
+        m_commitTimer.start();
+    return id;
+}
+
+void JournalRecorder::commit() {
+    m_commitTimer.stop();
+    flush();
+    report(m_journal.commitIntents());
 }
 
 void JournalRecorder::defer(qint64 id, JournalOutcome outcome, const QString& reply) {

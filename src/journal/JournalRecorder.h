@@ -5,6 +5,7 @@
 #include "send/SendOutcomeSink.h"
 
 #include <QObject>
+#include <QTimer>
 
 // Keeps the journal of a send path: a request is recorded before it goes out, and its
 // outcome set when the send engine reports its end. That outcome is written once the event
@@ -24,6 +25,10 @@ public:
 
     // The row's id for SendEngine::enqueue's tag; 0 when it could not be written.
     qint64 recordRequest(const JournalEntry& entry);
+    // The same for a request of a bulk run, which comes right after the one before: it is in
+    // the journal's intent log when this returns, and its row is committed with the next ones
+    // a moment later, while requests are on the wire.
+    qint64 recordBulkRequest(const JournalEntry& entry);
     // A drop file was written (or could not be: error says why).
     void recordDrop(qint64 id, bool written, const QString& error);
 
@@ -38,6 +43,8 @@ public:
     void requestDropped(qint64 tag) override;
     // Writes the outcomes not yet written.
     void flush();
+    // Also commits the rows of bulk requests, so every other reader sees them.
+    void commit();
 
 signals:
     void writeFailed(const QString& error);
@@ -50,4 +57,5 @@ private:
     bool m_failing = false;
     QList<SendJournal::Update> m_pending;
     bool m_flushQueued = false;
+    QTimer m_commitTimer;
 };

@@ -1,5 +1,7 @@
 #include "journal/SendJournal.h"
 
+#include "journal/IntentLog.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
+#include <limits>
 
 namespace {
 
@@ -14,6 +17,8 @@ QString g_testPath;
 QAtomicInt g_connections;
 
 constexpr int kSchemaVersion = 1;
+// Ids taken at a time for a writer's intents: one commit per block.
+constexpr qint64 kIdBlock = 512;
 
 const char* const kColumns =
     "id, created, recipient_name, recipient_number, text, part, parts, cost_per_sms, "
@@ -49,6 +54,10 @@ SendJournal::SendJournal(const QString& filePath)
       m_connection(QStringLiteral("velmora-journal-%1").arg(g_connections.fetchAndAddRelaxed(1))) {}
 
 SendJournal::~SendJournal() {
+    // Rows that cannot be committed now stay in the intent log for the next writer.
+    if (m_open && commitIntents() && m_log)
+        m_log->discard();
+    m_log.reset();
     m_insert.reset();
     m_update.reset();
     if (QSqlDatabase::contains(m_connection)) {
@@ -111,9 +120,10 @@ bool SendJournal::open() {
     m_insert.emplace(db);
     m_update.emplace(db);
     const QString insertSql = QStringLiteral(
-        "INSERT INTO messages (created, recipient_name, recipient_number, text, part, parts, cost_per_sms, "
-        "endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT OR IGNORE INTO messages (created, recipient_name, recipient_number, text, part, parts, "
+        "cost_per_sms, endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, updated, "
+        "id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString updateSql =
         QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? WHERE id = ?");
     if (!prepare(*m_insert, insertSql) || !prepare(*m_update, updateSql)) {
@@ -124,6 +134,21 @@ bool SendJournal::open() {
     }
     m_open = true;
     m_error.clear();
+    // Requests a killed writer had sent (or was about to send) become rows; an intent log whose
+    // rows cannot be committed now is tried again by the next open.
+    IntentLog::takeOver(m_path, [this](const IntentLog::Records& records) {
+        // The killed writer may have committed a row before its outcome came: outcomes are
+        // set on the rows, never merged into entries that may be there already.
+        for (const JournalEntry& e : records.entries)
+            stage({}, &e);
+        m_intentUpdates.append(records.updates);
+        if (commitIntents())
+            return true;
+        m_intents.clear();
+        m_intentAt.clear();
+        m_intentUpdates.clear();
+        return false;
+    });
     return true;
 }
 
@@ -188,7 +213,7 @@ bool SendJournal::inTransaction(const std::function<bool()>& work) {
     return true;
 }
 
-bool SendJournal::insert(const JournalEntry& e, qint64* id) {
+bool SendJournal::insert(const JournalEntry& e, qint64* id, bool withId) {
     QSqlQuery& q = *m_insert;
     const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
     q.bindValue(0, stamp(when));
@@ -206,6 +231,9 @@ bool SendJournal::insert(const JournalEntry& e, qint64* id) {
     q.bindValue(12, e.entryIndex);
     q.bindValue(13, JournalOutcomes::key(e.outcome));
     q.bindValue(14, nonNull(e.reply));
+    q.bindValue(15, e.updated.isValid() ? QVariant(stamp(e.updated)) : QVariant());
+    // Only an intent's row comes with its id; any other takes the next free one.
+    q.bindValue(16, withId ? QVariant(e.id) : QVariant());
     if (!q.exec())
         return fail(q);
     *id = q.lastInsertId().toLongLong();
@@ -229,28 +257,143 @@ bool SendJournal::update(const Update& u, bool requireRow) {
 qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
     if (!open())
         return 0;
+    commitIntents();
     qint64 id = 0;
     if (alsoSet.isEmpty())
-        return insert(e, &id) ? id : 0;
+        return insert(e, &id, false) ? id : 0;
     const bool ok = inTransaction([&] {
         for (const Update& u : alsoSet) {
             if (u.id > 0 && !update(u, false))
                 return false;
         }
-        return insert(e, &id);
+        return insert(e, &id, false);
     });
     return ok ? id : 0;
+}
+
+qint64 SendJournal::recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet) {
+    if (!open())
+        return 0;
+    if (!m_log) {
+        m_log = std::make_unique<IntentLog>(m_path);
+        if (!m_log->open())
+            fail(m_log->errorString());
+    }
+    if (!m_log->isOpen() || (m_nextId > m_lastId && !reserveIds()))
+        return record(entry, alsoSet);
+    JournalEntry e = entry;
+    e.id = m_nextId;
+    if (!e.time.isValid())
+        e.time = QDateTime::currentDateTimeUtc();
+    if (!m_log->append(alsoSet, &e)) {
+        fail(m_log->errorString());
+        return record(entry, alsoSet);
+    }
+    ++m_nextId;
+    stage(alsoSet, &e);
+    return e.id;
+}
+
+// Outcomes of rows not committed yet go into their rows.
+void SendJournal::stage(const QList<Update>& updates, const JournalEntry* entry) {
+    for (const Update& u : updates) {
+        if (u.id <= 0)
+            continue;
+        const auto at = m_intentAt.constFind(u.id);
+        if (at == m_intentAt.constEnd()) {
+            m_intentUpdates.append(u);
+            continue;
+        }
+        JournalEntry& e = m_intents[*at];
+        e.outcome = u.outcome;
+        e.reply = u.reply;
+        e.updated = u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc();
+    }
+    if (entry && !m_intentAt.contains(entry->id)) {
+        m_intentAt.insert(entry->id, m_intents.size());
+        m_intents.append(*entry);
+    }
+}
+
+bool SendJournal::commitIntents() {
+    if (m_intents.isEmpty() && m_intentUpdates.isEmpty())
+        return true;
+    const bool ok = inTransaction([this] {
+        qint64 id = 0;
+        for (const JournalEntry& e : std::as_const(m_intents)) {
+            if (!insert(e, &id, true))
+                return false;
+        }
+        for (const Update& u : std::as_const(m_intentUpdates)) {
+            if (!update(u, false))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    m_intents.clear();
+    m_intentAt.clear();
+    m_intentUpdates.clear();
+    // A session's log does not grow with every run; a copy of committed rows is harmless.
+    if (m_log && m_log->isOpen())
+        m_log->clear();
+    return true;
+}
+
+// A block of ids above every row and every block given out before, so rows of other writers
+// never take them.
+bool SendJournal::reserveIds() {
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(q);
+    auto rollBack = [&] {
+        fail(q);
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!q.exec(QStringLiteral(
+            "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'messages'), 0), "
+            "COALESCE((SELECT MAX(id) FROM messages), 0))")) ||
+        !q.next())
+        return rollBack();
+    const qint64 last = q.value(0).toLongLong();
+    q.finish();
+    if (!q.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'messages'")))
+        return rollBack();
+    q.addBindValue(last + kIdBlock);
+    if (!q.exec())
+        return rollBack();
+    if (q.numRowsAffected() == 0) {
+        if (!q.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('messages', ?)")))
+            return rollBack();
+        q.addBindValue(last + kIdBlock);
+        if (!q.exec())
+            return rollBack();
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack();
+    m_nextId = last + 1;
+    m_lastId = last + kIdBlock;
+    return true;
+}
+
+// A run's rows are found above the id it starts at: the lowest this writer can still give out.
+qint64 SendJournal::firstIdOfNextRun() {
+    return m_nextId <= m_lastId ? m_nextId - 1 : std::numeric_limits<qint64>::max();
 }
 
 bool SendJournal::setOutcome(qint64 id, JournalOutcome outcome, const QString& reply) {
     if (id <= 0 || !open())
         return false;
+    commitIntents();
     return update({id, outcome, reply, QDateTime()}, true);
 }
 
 bool SendJournal::setOutcomes(const QList<Update>& updates) {
     if (!open())
         return false;
+    commitIntents();
     return inTransaction([&] {
         for (const Update& u : updates) {
             if (u.id > 0 && !update(u, false))
@@ -285,6 +428,7 @@ JournalEntry SendJournal::readEntry(const QSqlQuery& q) {
 std::optional<JournalEntry> SendJournal::entry(qint64 id) {
     if (!open())
         return std::nullopt;
+    commitIntents();
     QSqlQuery q(database());
     if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id = ?").arg(QLatin1String(kColumns))))
         return std::nullopt;
@@ -308,6 +452,7 @@ QStringList SendJournal::columnNames() {
 QSqlQuery SendJournal::query(const JournalFilter& f) {
     if (!open())
         return QSqlQuery();
+    commitIntents();
     QSqlQuery q(database());
     q.setForwardOnly(false);
     // One fixed statement: an empty value switches its condition off.
@@ -352,12 +497,12 @@ QList<JournalEntry> SendJournal::entries(const JournalFilter& filter, int limit)
 bool SendJournal::beginRun(const JournalRun& run) {
     if (!open())
         return false;
+    commitIntents();
     QSqlQuery q(database());
-    if (!prepare(
-            q,
-            QStringLiteral(
-                "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
-                "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM messages))")))
+    if (!prepare(q, QStringLiteral(
+                        "INSERT OR REPLACE INTO runs (run_id, list_key, template, entry_count, started, "
+                        "closed, first_id) VALUES (?, ?, ?, ?, ?, ?, MIN((SELECT COALESCE(MAX(id), 0) FROM "
+                        "messages), ?))")))
         return false;
     q.addBindValue(run.runId);
     q.addBindValue(nonNull(run.listKey));
@@ -365,12 +510,14 @@ bool SendJournal::beginRun(const JournalRun& run) {
     q.addBindValue(run.entryCount);
     q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
     q.addBindValue(run.closed ? 1 : 0);
+    q.addBindValue(firstIdOfNextRun());
     return q.exec() || fail(q);
 }
 
 bool SendJournal::closeRun(const QString& runId) {
     if (!open())
         return false;
+    commitIntents();
     QSqlQuery q(database());
     if (!prepare(q, QStringLiteral("UPDATE runs SET closed = 1 WHERE run_id = ?")))
         return false;
@@ -392,6 +539,7 @@ JournalRun SendJournal::readRun(const QSqlQuery& q) {
 std::optional<JournalRun> SendJournal::openRunFor(const QString& listKey) {
     if (!open())
         return std::nullopt;
+    commitIntents();
     QSqlQuery q(database());
     if (!prepare(q,
                  QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
@@ -411,6 +559,7 @@ QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
     QList<JournalEntry> result;
     if (!open())
         return result;
+    commitIntents();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id > COALESCE((SELECT first_id FROM runs "

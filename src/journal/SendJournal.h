@@ -3,13 +3,18 @@
 #include "journal/JournalEntry.h"
 #include "journal/JournalFilter.h"
 #include "journal/JournalRun.h"
+#include "journal/JournalUpdate.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class IntentLog;
 
 // The journal of sent messages: one SQLite file in the user's data folder, shared by the
 // window, the command-line sender and any reader. Each instance has its own connection; the
@@ -40,17 +45,18 @@ public:
     QSqlDatabase database() const;
 
     // ---- Messages --------------------------------------------------------------------
-    // An outcome to set; when is the time it became known (now when invalid).
-    struct Update {
-        qint64 id = 0;
-        JournalOutcome outcome = JournalOutcome::Unknown;
-        QString reply;
-        QDateTime when;
-    };
+    using Update = JournalUpdate;
 
     // Records one request before it goes out; its id (> 0), or 0 when it could not be written.
     // Outcomes in alsoSet are set in the same transaction (one commit instead of several).
     qint64 record(const JournalEntry& entry, const QList<Update>& alsoSet = {});
+    // The same for a request of a long run: in the kernel with one write() to this writer's
+    // intent log before it returns, so it survives a killed process like a committed row; the
+    // row follows with commitIntents(), which every other call of this object does first.
+    // Another connection sees it only then. Falls back to record() when the log cannot be written.
+    qint64 recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet = {});
+    bool commitIntents();
+    int pendingIntents() const { return int(m_intents.size() + m_intentUpdates.size()); }
     bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
     // All in one transaction; false (nothing set) when one fails. Ids no longer there are passed over.
     bool setOutcomes(const QList<Update>& updates);
@@ -71,10 +77,13 @@ public:
 
 private:
     bool fail(const QSqlQuery& q);
+    void stage(const QList<Update>& updates, const JournalEntry* entry);
+    bool reserveIds();
+    qint64 firstIdOfNextRun();
     bool fail(const QString& what);
     bool createSchema();
     bool prepare(QSqlQuery& q, const QString& sql);
-    bool insert(const JournalEntry& entry, qint64* id);
+    bool insert(const JournalEntry& entry, qint64* id, bool withId);
     bool update(const Update& u, bool requireRow);
     bool inTransaction(const std::function<bool()>& work);
     static JournalEntry readEntry(const QSqlQuery& q);
@@ -86,4 +95,12 @@ private:
     bool m_open = false;
     std::optional<QSqlQuery> m_insert; // prepared once: a bulk run records thousands
     std::optional<QSqlQuery> m_update;
+    // Requests in the intent log whose rows are not committed yet, and outcomes of rows.
+    std::unique_ptr<IntentLog> m_log;
+    QList<JournalEntry> m_intents;
+    QHash<qint64, qsizetype> m_intentAt; // id -> place in m_intents
+    QList<Update> m_intentUpdates;
+    // Ids taken for this writer's intents, so they are known before their rows exist.
+    qint64 m_nextId = 0;
+    qint64 m_lastId = -1;
 };

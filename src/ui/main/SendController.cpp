@@ -150,22 +150,12 @@ qint64 SendController::journalRequest(const Action& action, const QString& numbe
                                       const QString& name, const QString& endpoint, int part, int parts) {
     if (!g_journalEnabled)
         return 0;
-    JournalEntry e;
-    e.recipientName = name;
-    e.recipientNumber = number;
-    e.text = text;
-    e.part = part;
-    e.parts = parts;
-    e.costPerSms = SmsCost::updateCostPerSms(SendOptions::from(mOptionen::instance()), QString(), number);
-    e.endpoint = endpoint;
-    if (action.job) {
-        e.jobStart = action.job->StartTime();
-        e.jobRule = action.job->CronString();
-        e.jobEnd = action.job->EndTime();
-    }
+    const int cost = SmsCost::updateCostPerSms(SendOptions::from(mOptionen::instance()), QString(), number);
+    JournalEntry e = JournalEntry::request(name, number, text, part, parts, cost, endpoint, action.job);
     e.runId = action.runId;
     e.entryIndex = action.entryIndex;
-    return m_journal->recordRequest(e);
+    // A bulk run's requests follow one another at once: their rows are committed in batches.
+    return action.bulkMode ? m_journal->recordBulkRequest(e) : m_journal->recordRequest(e);
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a

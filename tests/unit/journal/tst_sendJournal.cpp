@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 // The journal file itself: rows as written, the window's filters, how a gateway result is
 // judged, what an interrupted run left, and a folder that takes nothing.
 class tst_sendJournal : public QObject {
@@ -25,11 +29,18 @@ private slots:
     void listKeyChangesWithTheList();
     void unwritableFolderFailsQuietlyAndSaysSoOnce();
     void outcomeWrittenWithNextRowOrWhenLoopTurns();
+    void bulkRowsReachOtherReadersSoonAndInTheirRun();
+    void requestsOfAKilledWriterAreTakenOver();
 
 private:
+    static QStringList intentLogs(const QTemporaryDir& dir);
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
                             JournalOutcome outcome = JournalOutcome::Pending);
 };
+
+QStringList tst_sendJournal::intentLogs(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral("journal.sqlite-intent-*")}, QDir::Files);
+}
 
 JournalEntry tst_sendJournal::row(const QString& name, const QString& number, const QString& text,
                                   JournalOutcome outcome) {
@@ -332,6 +343,81 @@ void tst_sendJournal::outcomeWrittenWithNextRowOrWhenLoopTurns() {
     recorder.requestEnded(second, lost);
     QCOMPARE(reader.entry(second)->outcome, JournalOutcome::Pending);
     QTRY_COMPARE(reader.entry(second)->outcome, JournalOutcome::Unknown);
+}
+
+void tst_sendJournal::bulkRowsReachOtherReadersSoonAndInTheirRun() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal reader(path);
+    SendJournal other(path);
+    {
+        JournalRecorder recorder(path);
+        QVERIFY(recorder.recordBulkRequest(
+                    row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("x"))) > 0);
+        // Another writer's row lands above the ids the bulk writer has taken; the run begun
+        // afterwards must still find the bulk writer's next rows.
+        QVERIFY(other.record(row(QStringLiteral("S"), QStringLiteral("9"), QStringLiteral("einzeln"))) > 0);
+        JournalRun run;
+        run.runId = QStringLiteral("lauf");
+        run.listKey = QStringLiteral("liste");
+        QVERIFY(recorder.journal().beginRun(run));
+        JournalEntry e = row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y"));
+        e.runId = run.runId;
+        const qint64 first = recorder.recordBulkRequest(e);
+        GatewayPoster::Result ok;
+        ok.written = ok.complete = true;
+        ok.status = 200;
+        ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
+                  "bermittelt.";
+        recorder.requestEnded(first, ok);
+        e.recipientName = QStringLiteral("C");
+        const qint64 second = recorder.recordBulkRequest(e);
+        QVERIFY(first > 0 && second > first);
+        QTRY_COMPARE(reader.runEntries(run.runId).size(), 2);
+        QCOMPARE(reader.entry(first)->outcome, JournalOutcome::Confirmed);
+        QCOMPARE(reader.entry(second)->outcome, JournalOutcome::Pending);
+        QCOMPARE(intentLogs(dir).size(), 1);
+    }
+    QCOMPARE(reader.entries().size(), 4);
+    QCOMPARE(intentLogs(dir), QStringList()); // all in the journal: nothing to take over
+}
+
+void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal living(path);
+    QVERIFY(living.recordIntent(row(QStringLiteral("L"), QStringLiteral("9"), QStringLiteral("lebt"))) > 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        SendJournal writer(path);
+        const qint64 a =
+            writer.recordIntent(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("bestätigt")));
+        // A batch committed while the first request is on the wire.
+        if (!writer.commitIntents())
+            ::_exit(1);
+        writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("unterwegs")),
+                            {{a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()}});
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(intentLogs(dir).size(), 2);
+
+    // The killed writer's requests become rows: the one it heard back from with its outcome,
+    // the one on the wire of unclear fate. The living writer's log stays its own.
+    SendJournal reader(path);
+    const QList<JournalEntry> rows = reader.entries();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).text, QStringLiteral("unterwegs"));
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Pending);
+    QCOMPARE(rows.at(1).text, QStringLiteral("bestätigt"));
+    QCOMPARE(rows.at(1).outcome, JournalOutcome::Confirmed);
+    QCOMPARE(rows.at(1).reply, QStringLiteral("ok"));
+    QCOMPARE(intentLogs(dir).size(), 1);
+    QVERIFY(living.commitIntents());
+    QCOMPARE(reader.entries().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_sendJournal)

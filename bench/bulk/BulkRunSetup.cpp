@@ -1,0 +1,64 @@
+#include "BulkRunSetup.h"
+
+#include "bulk/MultiSmsList.h"
+#include "core/Branding.h"
+#include "core/ToolRegistry.h"
+#include "core/mOptionen.h"
+#include "core/mUrls.h"
+#include "core/tools.h"
+#include "journal/SendJournal.h"
+#include "ui/bulk/MultiSmsSide.h"
+#include "ui/bulk/frmMultiSMS.h"
+#include "ui/bulk/frmMultiSMSLog.h"
+#include "ui/main/frmMain.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <cstdio>
+
+BulkRunSetup::BulkRunSetup() = default;
+BulkRunSetup::~BulkRunSetup() = default;
+
+bool BulkRunSetup::start(int count, const QString& accessType) {
+    m_count = count;
+    if (!m_provider.start()) {
+        std::fprintf(stderr, "velmora-provider did not start\n");
+        return false;
+    }
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, m_dir.filePath("user.ini"));
+    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, m_dir.filePath("machine.ini"));
+    SendJournal::setDefaultPathForTests(journalPath());
+    m_provider.writeOemInf(m_dir.path());
+    tools::setProgramDirForTests(m_dir.path());
+    mOptionen::resetForTests();
+    mUrls::resetForTests();
+    Branding::fixProductName();
+    mOptionen::instance().setUsername(m_provider.demoEmail());
+    mOptionen::instance().setKennwort(m_provider.demoPassword());
+    mOptionen::instance().setProxyAccessType(accessType);
+    prepareRun();
+
+    m_main = std::make_unique<frmMain>();
+    m_main->applyProxySettings();
+    m_main->show();
+    m_main->enterMultiSMS();
+    m_side = static_cast<MultiSmsSide*>(m_main->bulkSide());
+    MultiSmsList& list = m_side->multiSms()->list();
+    for (int i = 0; i < count; ++i)
+        list.addEntry(QStringLiteral("Kunde %1").arg(i), QStringLiteral("0049170%1").arg(1000000 + i),
+                      QStringLiteral("Montag"), QString());
+    m_side->multiSms()->recalcMaxSizes();
+    m_main->setSmsText(QStringLiteral("Hallo %name%, Ihr Termin ist am %frei1%."));
+    return true;
+}
+
+void BulkRunSetup::prepareRun() {
+    m_provider.clearReceived();
+    m_provider.setBalance(m_provider.demoEmail(), 50 * m_count + 1000);
+}
+
+void BulkRunSetup::waitForRun(const QElapsedTimer& started) {
+    // The last reply arrives after the run has posted its last request.
+    while (m_side->progressWindow()->logLineCount() < 3 * m_count && started.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
