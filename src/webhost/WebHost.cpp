@@ -20,28 +20,33 @@ WebHost::WebHost(int readFd, int writeFd, QObject* parent)
     qApp->installEventFilter(this);
 }
 
-// A click in a page: the client gives that page's window the keyboard.
 bool WebHost::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
     // Qt makes a page's window anew when the engine first draws into it (the window turns to
     // OpenGL); the client must take in the new one.
-    if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
-        for (const auto& [id, view] : m_views) {
-            if (view->widget() == watched) {
-                send({QStringLiteral("created"), id, {quint64(view->widget()->winId())}});
-                break;
-            }
-        }
-    }
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        const QWidget* window = static_cast<QWidget*>(watched)->window();
-        for (const auto& [id, view] : m_views) {
-            if (view->widget() == window) {
+    case QEvent::WinIdChange:
+        if (const quint32 id = idOfWindow(watched))
+            send({QStringLiteral("created"), id, {quint64(static_cast<QWidget*>(watched)->winId())}});
+        break;
+    // A click in a page: the client gives that page's window the keyboard.
+    case QEvent::MouseButtonPress:
+        if (watched->isWidgetType()) {
+            if (const quint32 id = idOfWindow(static_cast<QWidget*>(watched)->window()))
                 send({QStringLiteral("focus"), id, {}});
-                break;
-            }
         }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+quint32 WebHost::idOfWindow(const QObject* widget) const {
+    for (const auto& [id, view] : m_views) {
+        if (view->widget() == widget)
+            return id;
+    }
+    return 0;
 }
 
 WebHost::~WebHost() = default;

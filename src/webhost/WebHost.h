@@ -40,6 +40,8 @@ private:
     void dispatchPending();
     void handle(const WebHostMessage& message);
     HostedView* find(quint32 id) const;
+    // The id of the view whose window widget is, or 0.
+    quint32 idOfWindow(const QObject* widget) const;
     void close();
 
     int m_readFd;

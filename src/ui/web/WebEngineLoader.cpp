@@ -35,7 +35,10 @@ State& state() {
 } // namespace
 
 QStringList WebEngineLoader::candidates() {
-    const QString file = QStringLiteral(VELMORA_WEB_MODULE_FILE);
+    return besideProgram(QStringLiteral(VELMORA_WEB_MODULE_FILE));
+}
+
+QStringList WebEngineLoader::besideProgram(const QString& file) {
     QStringList dirs{QCoreApplication::applicationDirPath(), QStringLiteral(VELMORA_WEB_MODULE_BUILD_DIR)};
     dirs.removeDuplicates();
     QStringList paths;

@@ -18,6 +18,8 @@ public:
     static QString errorString();
     // Where module() looks, in order.
     static QStringList candidates();
+    // Where a file of the program's own lies: beside the program, then in the build tree.
+    static QStringList besideProgram(const QString& file);
     // Whether the module is loaded in this process.
     static bool isLoaded();
 

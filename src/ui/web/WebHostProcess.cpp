@@ -3,11 +3,11 @@
 #include "WebModuleLocation.h"
 #include "ui/web/RemoteWebView.h"
 #include "ui/web/WebBrowser.h"
+#include "ui/web/WebEngineLoader.h"
 #include "ui/web/WebHostMessage.h"
 #include "ui/web/WebViewEvents.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -41,12 +41,10 @@ QString WebHostProcess::program() {
     // Embedding another process's window needs X11; elsewhere the engine runs in this process.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
-    const QString file = QStringLiteral(VELMORA_WEB_HOST_FILE);
-    for (const QString& dir :
-         {QCoreApplication::applicationDirPath(), QStringLiteral(VELMORA_WEB_MODULE_BUILD_DIR)}) {
-        const QFileInfo info(QDir(dir).filePath(file));
+    for (const QString& path : WebEngineLoader::besideProgram(QStringLiteral(VELMORA_WEB_HOST_FILE))) {
+        const QFileInfo info(path);
         if (info.isFile() && info.isExecutable())
-            return info.filePath();
+            return path;
     }
     return {};
 }

@@ -36,6 +36,7 @@ private:
     static QStringList intentLogs(const QTemporaryDir& dir);
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
                             JournalOutcome outcome = JournalOutcome::Pending);
+    static GatewayPoster::Result confirmedReply();
 };
 
 QStringList tst_sendJournal::intentLogs(const QTemporaryDir& dir) {
@@ -50,6 +51,16 @@ JournalEntry tst_sendJournal::row(const QString& name, const QString& number, co
     e.text = text;
     e.outcome = outcome;
     return e;
+}
+
+// The gateway's answer for a message it took.
+GatewayPoster::Result tst_sendJournal::confirmedReply() {
+    GatewayPoster::Result ok;
+    ok.written = ok.complete = true;
+    ok.status = 200;
+    ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
+              "bermittelt.";
+    return ok;
 }
 
 void tst_sendJournal::recordsAndUpdatesARow() {
@@ -328,12 +339,7 @@ void tst_sendJournal::outcomeWrittenWithNextRowOrWhenLoopTurns() {
     const qint64 first =
         recorder.recordRequest(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("x")));
     QVERIFY(first > 0);
-    GatewayPoster::Result ok;
-    ok.written = ok.complete = true;
-    ok.status = 200;
-    ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
-              "bermittelt.";
-    recorder.requestEnded(first, ok);
+    recorder.requestEnded(first, confirmedReply());
     // A bulk run's next request follows at once: one commit carries both.
     const qint64 second =
         recorder.recordRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y")));
@@ -364,12 +370,7 @@ void tst_sendJournal::bulkRowsReachOtherReadersSoonAndInTheirRun() {
         JournalEntry e = row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("y"));
         e.runId = run.runId;
         const qint64 first = recorder.recordBulkRequest(e);
-        GatewayPoster::Result ok;
-        ok.written = ok.complete = true;
-        ok.status = 200;
-        ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
-                  "bermittelt.";
-        recorder.requestEnded(first, ok);
+        recorder.requestEnded(first, confirmedReply());
         e.recipientName = QStringLiteral("C");
         const qint64 second = recorder.recordBulkRequest(e);
         QVERIFY(first > 0 && second > first);
