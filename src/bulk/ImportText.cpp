@@ -81,10 +81,12 @@ Decoded readFile(const QString& path) {
         failed.error = kUnreadable;
         return failed;
     }
-    // In pieces: one read of the largest size allowed would claim that much memory for any file.
+    // In pieces no larger than what is left: one read of the largest size allowed would claim
+    // that much memory for any file, and even a megabyte per read is costly for small lists.
     QByteArray bytes;
     while (bytes.size() <= kMaxFileBytes && file.size() <= kMaxFileBytes) {
-        const QByteArray piece = file.read(1024 * 1024);
+        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
+        const QByteArray piece = file.read(qMin<qint64>(left + 1, 1024 * 1024));
         if (piece.isEmpty())
             break;
         bytes += piece;
