@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -26,6 +27,13 @@ double median(QList<double> v) {
 void printSpread(const char* what, const QList<double>& v, const char* unit) {
     std::printf("%-40s median %9.1f %s  [min %9.1f .. max %9.1f]\n", what, median(v), unit,
                 *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+}
+
+// What the client itself spent, all its threads: the journal's own cost without the waits.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 } // namespace
@@ -48,14 +56,17 @@ int main(int argc, char* argv[]) {
                 qPrintable(provider.baseUrl()));
 
     bool complete = true;
+    QList<double> cpuWith, cpuWithout;
     auto run = [&](bool journal) {
         SendController::setJournalEnabledForTests(journal);
         setup.prepareRun();
         QElapsedTimer t;
         t.start();
+        const double cpuBefore = processCpuMs();
         setup.main().sendAction();
         setup.waitForRun(t);
         const double elapsed = t.nsecsElapsed() / 1e6;
+        (journal ? cpuWith : cpuWithout) << (processCpuMs() - cpuBefore) * 1000 / count;
         complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
         return elapsed;
     };
@@ -78,6 +89,8 @@ int main(int argc, char* argv[]) {
     printSpread("run with journal", with, "ms");
     printSpread("run without journal", without, "ms");
     printSpread("overhead per pair (target < 5 %)", overhead, "% ");
+    printSpread("client CPU per request with journal", cpuWith, "us");
+    printSpread("client CPU per request without", cpuWithout, "us");
     // The journal alone, as a bulk run drives it (a request's intent, then its outcome with the
     // next one; rows committed in batches), against a fresh file: less exposed to the host's
     // load than the whole runs.
@@ -100,7 +113,9 @@ int main(int argc, char* argv[]) {
             e.entryIndex = i;
             recorder.requestEnded(recorder.recordBulkRequest(e), ok);
         }
+        const double loopUs = t.nsecsElapsed() / 1e3 / count;
         recorder.commit();
+        std::printf("loop %.1f us, commit %.1f us per request\n", loopUs, t.nsecsElapsed() / 1e3 / count - loopUs);
         const double perRequest = t.nsecsElapsed() / 1e3 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
                     "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);

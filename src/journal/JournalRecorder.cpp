@@ -36,52 +36,40 @@ void JournalRecorder::report(bool ok) {
 }
 
 qint64 JournalRecorder::recordRequest(const JournalEntry& entry) {
-    const qint64 id = m_journal.record(entry, m_pending);
-    if (id > 0)
-        m_pending.clear();
+    const qint64 id = m_journal.record(entry);
     report(id > 0);
     return id;
 }
 
 qint64 JournalRecorder::recordBulkRequest(const JournalEntry& entry) {
-    const qint64 id = m_journal.recordIntent(entry, m_pending);
-    if (id > 0)
-        m_pending.clear();
+    const qint64 id = m_journal.recordIntent(entry);
     report(id > 0);
     if (m_journal.pendingIntents() >= kMostWaiting)
         commit();
-    else if (m_journal.pendingIntents() > 0 && !m_commitTimer.isActive())
-        m_commitTimer.start();
+    else
+        commitSoon();
     return id;
+}
+
+void JournalRecorder::commitSoon() {
+    if (m_journal.pendingIntents() > 0 && !m_commitTimer.isActive())
+        m_commitTimer.start();
 }
 
 void JournalRecorder::commit() {
     m_commitTimer.stop();
-    flush();
     report(m_journal.commitIntents());
 }
 
-void JournalRecorder::defer(qint64 id, JournalOutcome outcome, const QString& reply) {
-    m_pending.append({id, outcome, reply, QDateTime::currentDateTimeUtc()});
-    if (m_flushQueued)
-        return;
-    m_flushQueued = true;
-    QMetaObject::invokeMethod(this, &JournalRecorder::flush, Qt::QueuedConnection);
-}
-
-void JournalRecorder::flush() {
-    m_flushQueued = false;
-    if (m_pending.isEmpty())
-        return;
-    const bool ok = m_journal.setOutcomes(m_pending);
-    m_pending.clear();
-    report(ok);
+// No event of its own per outcome: a bulk run's replies come hundreds of times a second.
+void JournalRecorder::stage(qint64 id, JournalOutcome outcome, const QString& reply) {
+    m_journal.stageOutcome({id, outcome, reply, QDateTime::currentDateTimeUtc()});
+    commitSoon();
 }
 
 void JournalRecorder::recordDrop(qint64 id, bool written, const QString& error) {
     if (id <= 0)
         return;
-    flush();
     report(m_journal.setOutcome(id, written ? JournalOutcome::Drop : JournalOutcome::NotSent, error));
 }
 
@@ -105,9 +93,9 @@ JournalRecorder::Classified JournalRecorder::classify(const GatewayPoster::Resul
 
 void JournalRecorder::requestEnded(qint64 tag, const GatewayPoster::Result& result) {
     const Classified c = classify(result);
-    defer(tag, c.outcome, c.reply);
+    stage(tag, c.outcome, c.reply);
 }
 
 void JournalRecorder::requestDropped(qint64 tag) {
-    defer(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt"));
+    stage(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt"));
 }

@@ -8,11 +8,10 @@
 #include <QTimer>
 
 // Keeps the journal of a send path: a request is recorded before it goes out, and its
-// outcome set when the send engine reports its end. That outcome is written once the event
-// loop turns, or together with the next request's row when one follows at once, so a bulk
-// run commits once per message and the write overlaps the next request's trip to the
-// gateway. Opens the journal on first use. A
-// journal that cannot be written never stops a send: the call reports 0/false and
+// outcome set when the send engine reports its end. Outcomes and the rows of bulk requests
+// are committed in batches a moment later, while requests are on the wire, or at once by
+// commit(), which a single send calls before its reply is shown. Opens the journal on first
+// use. A journal that cannot be written never stops a send: the call reports 0/false and
 // writeFailed() says why, once per recorder and then again only after a write succeeded.
 class JournalRecorder : public QObject, public SendOutcomeSink {
     Q_OBJECT
@@ -41,9 +40,7 @@ public:
 
     void requestEnded(qint64 tag, const GatewayPoster::Result& result) override;
     void requestDropped(qint64 tag) override;
-    // Writes the outcomes not yet written.
-    void flush();
-    // Also commits the rows of bulk requests, so every other reader sees them.
+    // Commits what waits for its batch, so every other reader sees it.
     void commit();
 
 signals:
@@ -51,11 +48,10 @@ signals:
 
 private:
     void report(bool ok);
-    void defer(qint64 id, JournalOutcome outcome, const QString& reply);
+    void stage(qint64 id, JournalOutcome outcome, const QString& reply);
+    void commitSoon();
 
     SendJournal m_journal;
     bool m_failing = false;
-    QList<SendJournal::Update> m_pending;
-    bool m_flushQueued = false;
     QTimer m_commitTimer;
 };

@@ -285,13 +285,21 @@ qint64 SendJournal::recordIntent(const JournalEntry& entry, const QList<Update>&
     e.id = m_nextId;
     if (!e.time.isValid())
         e.time = QDateTime::currentDateTimeUtc();
-    if (!m_log->append(alsoSet, &e)) {
+    if (!m_log->append(m_unlogged + alsoSet, &e)) {
         fail(m_log->errorString());
         return record(entry, alsoSet);
     }
+    m_unlogged.clear();
     ++m_nextId;
     stage(alsoSet, &e);
     return e.id;
+}
+
+void SendJournal::stageOutcome(const Update& update) {
+    if (update.id <= 0)
+        return;
+    stage({update}, nullptr);
+    m_unlogged.append(update);
 }
 
 // Outcomes of rows not committed yet go into their rows.
@@ -318,6 +326,8 @@ void SendJournal::stage(const QList<Update>& updates, const JournalEntry* entry)
 bool SendJournal::commitIntents() {
     if (m_intents.isEmpty() && m_intentUpdates.isEmpty())
         return true;
+    if (!open())
+        return false;
     const bool ok = inTransaction([this] {
         qint64 id = 0;
         for (const JournalEntry& e : std::as_const(m_intents)) {
@@ -335,6 +345,7 @@ bool SendJournal::commitIntents() {
     m_intents.clear();
     m_intentAt.clear();
     m_intentUpdates.clear();
+    m_unlogged.clear();
     // A session's log does not grow with every run; a copy of committed rows is harmless.
     if (m_log && m_log->isOpen())
         m_log->clear();

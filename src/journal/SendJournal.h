@@ -56,6 +56,10 @@ public:
     // Another connection sees it only then. Falls back to record() when the log cannot be written.
     qint64 recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet = {});
     bool commitIntents();
+    // An outcome that is committed with the next batch (or the next other call) and reaches the
+    // intent log with the next request's record; until then a killed process leaves its row
+    // of unclear fate.
+    void stageOutcome(const Update& update);
     int pendingIntents() const { return int(m_intents.size() + m_intentUpdates.size()); }
     bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
     // All in one transaction; false (nothing set) when one fails. Ids no longer there are passed over.
@@ -100,6 +104,7 @@ private:
     QList<JournalEntry> m_intents;
     QHash<qint64, qsizetype> m_intentAt; // id -> place in m_intents
     QList<Update> m_intentUpdates;
+    QList<Update> m_unlogged; // staged outcomes the intent log does not have yet
     // Ids taken for this writer's intents, so they are known before their rows exist.
     qint64 m_nextId = 0;
     qint64 m_lastId = -1;

@@ -176,10 +176,10 @@ void SendController::warnJournalUnwritable(const QString& error) {
 void SendController::onRequestFinished(quint64 id, SendEngine::Kind kind,
                                        const GatewayPoster::Result& result) {
     const bool bulk = kind == SendEngine::Kind::Bulk;
-    // A bulk run's outcome is written with its next request; a single send's before the user
+    // A bulk run's outcome goes with its batch; a single send's is committed before the user
     // sees the reply, so the journal already shows it.
     if (!bulk)
-        m_journal->flush();
+        m_journal->commit();
     const QString sentText = m_sentTexts.take(id);
     if (result.ok()) {
         const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
