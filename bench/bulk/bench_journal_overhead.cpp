@@ -115,7 +115,8 @@ int main(int argc, char* argv[]) {
         }
         const double loopUs = t.nsecsElapsed() / 1e3 / count;
         recorder.commit();
-        std::printf("loop %.1f us, commit %.1f us per request\n", loopUs, t.nsecsElapsed() / 1e3 / count - loopUs);
+        std::printf("loop %.1f us, commit %.1f us per request\n", loopUs,
+                    t.nsecsElapsed() / 1e3 / count - loopUs);
         const double perRequest = t.nsecsElapsed() / 1e3 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
                     "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);

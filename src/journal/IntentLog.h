@@ -34,6 +34,8 @@ public:
     bool append(const QList<JournalUpdate>& updates, const JournalEntry* entry);
     // Everything in it is in the journal: it starts empty again, or the file goes.
     bool clear();
+    // Bytes written since it was last emptied.
+    qint64 size() const { return m_file.pos(); }
     void discard();
 
     // Hands the records of each file no living writer holds to apply; a file goes once they

@@ -15,7 +15,7 @@ JournalRecorder::JournalRecorder(const QString& filePath, QObject* parent)
     : QObject(parent), m_journal(filePath) {
     m_commitTimer.setSingleShot(true);
     m_commitTimer.setInterval(kCommitDelayMs);
-    connect(&m_commitTimer, &QTimer::timeout, this, &JournalRecorder::commit);
+    connect(&m_commitTimer, &QTimer::timeout, this, &JournalRecorder::commitInBackground);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &JournalRecorder::commit);
 }
@@ -44,16 +44,23 @@ qint64 JournalRecorder::recordRequest(const JournalEntry& entry) {
 qint64 JournalRecorder::recordBulkRequest(const JournalEntry& entry) {
     const qint64 id = m_journal.recordIntent(entry);
     report(id > 0);
-    if (m_journal.pendingIntents() >= kMostWaiting)
-        commit();
+    if (m_journal.pendingIntents() >= kMostWaiting && !m_journal.batchUnderWay())
+        commitInBackground();
     else
         commitSoon();
     return id;
 }
 
 void JournalRecorder::commitSoon() {
-    if (m_journal.pendingIntents() > 0 && !m_commitTimer.isActive())
+    if ((m_journal.pendingIntents() > 0 || m_journal.batchUnderWay()) && !m_commitTimer.isActive())
         m_commitTimer.start();
+}
+
+// Also takes the result of the batch before, so a failure is said and its rows tried again.
+void JournalRecorder::commitInBackground() {
+    m_commitTimer.stop();
+    report(m_journal.commitIntentsInBackground());
+    commitSoon();
 }
 
 void JournalRecorder::commit() {

@@ -50,6 +50,7 @@ private:
     void report(bool ok);
     void stage(qint64 id, JournalOutcome outcome, const QString& reply);
     void commitSoon();
+    void commitInBackground();
 
     SendJournal m_journal;
     bool m_failing = false;

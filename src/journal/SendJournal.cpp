@@ -1,6 +1,8 @@
 #include "journal/SendJournal.h"
 
 #include "journal/IntentLog.h"
+#include "journal/JournalBatchWriter.h"
+#include "journal/JournalRows.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -25,10 +27,6 @@ const char* const kColumns =
     "endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, "
     "updated";
 
-QString stamp(const QDateTime& t) {
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
 QDateTime fromStamp(const QString& s) {
     QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
     return t.isValid() ? t.toLocalTime() : t;
@@ -43,10 +41,6 @@ QString containsPattern(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
-QVariant nonNull(const QString& s) {
-    return s.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(s);
-}
-
 } // namespace
 
 SendJournal::SendJournal(const QString& filePath)
@@ -57,9 +51,9 @@ SendJournal::~SendJournal() {
     // Rows that cannot be committed now stay in the intent log for the next writer.
     if (m_open && commitIntents() && m_log)
         m_log->discard();
+    m_writer.reset();
     m_log.reset();
-    m_insert.reset();
-    m_update.reset();
+    m_rows.reset();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -103,32 +97,18 @@ bool SendJournal::open() {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
         return fail(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
-    QSqlDatabase db = QSqlDatabase::contains(m_connection)
-                          ? QSqlDatabase::database(m_connection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    QString error;
+    QSqlDatabase db = JournalRows::connect(m_connection, m_path, &error);
     if (!db.isValid())
-        return fail(QStringLiteral("Der SQLite-Treiber von Qt fehlt."));
-    db.setDatabaseName(m_path);
-    // A writer that finds the file locked waits briefly instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=500"));
-    if (!db.open())
-        return fail(db.lastError().text());
+        return fail(error);
     if (!createSchema()) {
         db.close();
         return false;
     }
-    m_insert.emplace(db);
-    m_update.emplace(db);
-    const QString insertSql = QStringLiteral(
-        "INSERT OR IGNORE INTO messages (created, recipient_name, recipient_number, text, part, parts, "
-        "cost_per_sms, endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, updated, "
-        "id) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QString updateSql =
-        QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? WHERE id = ?");
-    if (!prepare(*m_insert, insertSql) || !prepare(*m_update, updateSql)) {
-        m_insert.reset();
-        m_update.reset();
+    m_rows = std::make_unique<JournalRows>(db);
+    if (!m_rows->isReady()) {
+        fail(m_rows->error());
+        m_rows.reset();
         db.close();
         return false;
     }
@@ -155,13 +135,6 @@ bool SendJournal::open() {
 bool SendJournal::createSchema() {
     QSqlDatabase db = database();
     QSqlQuery q(db);
-    // WAL: readers beside the writer; NORMAL: a commit survives a killed process without a
-    // flush to disk per message.
-    // A checkpoint flushes to disk; fewer of them during a long bulk run (WAL up to 8 MB).
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
-        !q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=2000")))
-        return fail(q);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return fail(q);
     if (q.value(0).toInt() >= kSchemaVersion)
@@ -214,44 +187,11 @@ bool SendJournal::inTransaction(const std::function<bool()>& work) {
 }
 
 bool SendJournal::insert(const JournalEntry& e, qint64* id, bool withId) {
-    QSqlQuery& q = *m_insert;
-    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
-    q.bindValue(0, stamp(when));
-    q.bindValue(1, nonNull(e.recipientName));
-    q.bindValue(2, nonNull(e.recipientNumber));
-    q.bindValue(3, nonNull(e.text));
-    q.bindValue(4, e.part);
-    q.bindValue(5, e.parts);
-    q.bindValue(6, e.costPerSms);
-    q.bindValue(7, nonNull(e.endpoint));
-    q.bindValue(8, nonNull(e.jobStart));
-    q.bindValue(9, nonNull(e.jobRule));
-    q.bindValue(10, nonNull(e.jobEnd));
-    q.bindValue(11, nonNull(e.runId));
-    q.bindValue(12, e.entryIndex);
-    q.bindValue(13, JournalOutcomes::key(e.outcome));
-    q.bindValue(14, nonNull(e.reply));
-    q.bindValue(15, e.updated.isValid() ? QVariant(stamp(e.updated)) : QVariant());
-    // Only an intent's row comes with its id; any other takes the next free one.
-    q.bindValue(16, withId ? QVariant(e.id) : QVariant());
-    if (!q.exec())
-        return fail(q);
-    *id = q.lastInsertId().toLongLong();
-    q.finish();
-    return true;
+    return m_rows->insert(e, id, withId) || fail(m_rows->error());
 }
 
 bool SendJournal::update(const Update& u, bool requireRow) {
-    QSqlQuery& q = *m_update;
-    q.bindValue(0, JournalOutcomes::key(u.outcome));
-    q.bindValue(1, nonNull(u.reply));
-    q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
-    q.bindValue(3, u.id);
-    if (!q.exec())
-        return fail(q);
-    const bool found = q.numRowsAffected() == 1;
-    q.finish();
-    return found || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
+    return m_rows->update(u, requireRow) || fail(m_rows->error());
 }
 
 qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
@@ -324,24 +264,13 @@ void SendJournal::stage(const QList<Update>& updates, const JournalEntry* entry)
 }
 
 bool SendJournal::commitIntents() {
+    const bool collected = collectBatch(true);
     if (m_intents.isEmpty() && m_intentUpdates.isEmpty())
-        return true;
+        return collected;
     if (!open())
         return false;
-    const bool ok = inTransaction([this] {
-        qint64 id = 0;
-        for (const JournalEntry& e : std::as_const(m_intents)) {
-            if (!insert(e, &id, true))
-                return false;
-        }
-        for (const Update& u : std::as_const(m_intentUpdates)) {
-            if (!update(u, false))
-                return false;
-        }
-        return true;
-    });
-    if (!ok)
-        return false;
+    if (!m_rows->write(m_intents, m_intentUpdates))
+        return fail(m_rows->error());
     m_intents.clear();
     m_intentAt.clear();
     m_intentUpdates.clear();
@@ -352,9 +281,50 @@ bool SendJournal::commitIntents() {
     return true;
 }
 
+bool SendJournal::commitIntentsInBackground() {
+    if (!collectBatch(false))
+        return false;
+    if ((m_writer && m_writer->isBusy()) || (m_intents.isEmpty() && m_intentUpdates.isEmpty()))
+        return true;
+    // Without a log, a row waiting for the writer would be lost with the process.
+    if (!m_open || !m_log || !m_log->isOpen())
+        return commitIntents();
+    if (!m_writer)
+        m_writer = std::make_unique<JournalBatchWriter>(m_path);
+    m_logSizeAtHandOver = m_log->size();
+    m_writer->start({std::exchange(m_intents, {}), std::exchange(m_intentUpdates, {})});
+    m_intentAt.clear();
+    return true;
+}
+
+bool SendJournal::batchUnderWay() const {
+    return m_writer && m_writer->isBusy();
+}
+
+bool SendJournal::collectBatch(bool wait) {
+    std::optional<JournalBatchWriter::Result> result = m_writer ? m_writer->take(wait) : std::nullopt;
+    if (!result)
+        return true;
+    if (result->ok) {
+        // Nothing written to the log since the batch was handed over: all of it is in the journal.
+        if (m_log && m_log->isOpen() && m_log->size() == m_logSizeAtHandOver)
+            m_log->clear();
+        return true;
+    }
+    // Tried again before what came since: an outcome staged meanwhile follows its row.
+    m_intents = result->batch.entries + m_intents;
+    m_intentUpdates = result->batch.updates + m_intentUpdates;
+    m_intentAt.clear();
+    for (qsizetype i = 0; i < m_intents.size(); ++i)
+        m_intentAt.insert(m_intents.at(i).id, i);
+    return fail(result->error);
+}
+
 // A block of ids above every row and every block given out before, so rows of other writers
 // never take them.
 bool SendJournal::reserveIds() {
+    // The batch writer's connection would keep this one waiting for the file.
+    collectBatch(true);
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(q);
@@ -483,13 +453,14 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
     const QString international = number.startsWith(u'0') && !number.startsWith(QLatin1String("00"))
                                       ? QStringLiteral("0049") + number.mid(1)
                                       : number;
-    const QString from = f.from.isValid() ? stamp(f.from.startOfDay()) : QString();
-    const QString to = f.to.isValid() ? stamp(f.to.addDays(1).startOfDay()) : QString();
+    const QString from = f.from.isValid() ? JournalRows::stamp(f.from.startOfDay()) : QString();
+    const QString to = f.to.isValid() ? JournalRows::stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
-    const QList<QVariant> values = {nonNull(text),   containsPattern(text),   containsPattern(text),
-                                    nonNull(number), containsPattern(number), containsPattern(international),
-                                    nonNull(from),   nonNull(from),           nonNull(to),
-                                    nonNull(to),     nonNull(outcome),        nonNull(outcome)};
+    const QList<QVariant> values = {
+        JournalRows::text(text),   containsPattern(text),      containsPattern(text),
+        JournalRows::text(number), containsPattern(number),    containsPattern(international),
+        JournalRows::text(from),   JournalRows::text(from),    JournalRows::text(to),
+        JournalRows::text(to),     JournalRows::text(outcome), JournalRows::text(outcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -516,10 +487,10 @@ bool SendJournal::beginRun(const JournalRun& run) {
                         "messages), ?))")))
         return false;
     q.addBindValue(run.runId);
-    q.addBindValue(nonNull(run.listKey));
-    q.addBindValue(nonNull(run.textTemplate));
+    q.addBindValue(JournalRows::text(run.listKey));
+    q.addBindValue(JournalRows::text(run.textTemplate));
     q.addBindValue(run.entryCount);
-    q.addBindValue(stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
+    q.addBindValue(JournalRows::stamp(run.started.isValid() ? run.started : QDateTime::currentDateTimeUtc()));
     q.addBindValue(run.closed ? 1 : 0);
     q.addBindValue(firstIdOfNextRun());
     return q.exec() || fail(q);

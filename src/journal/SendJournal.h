@@ -15,6 +15,8 @@
 #include <optional>
 
 class IntentLog;
+class JournalBatchWriter;
+class JournalRows;
 
 // The journal of sent messages: one SQLite file in the user's data folder, shared by the
 // window, the command-line sender and any reader. Each instance has its own connection; the
@@ -56,6 +58,10 @@ public:
     // Another connection sees it only then. Falls back to record() when the log cannot be written.
     qint64 recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet = {});
     bool commitIntents();
+    // The same on a thread of its own, so the caller goes on at once; one batch at a time. A
+    // failed batch is staged again and reported by the next call of either.
+    bool commitIntentsInBackground();
+    bool batchUnderWay() const;
     // An outcome that is committed with the next batch (or the next other call) and reaches the
     // intent log with the next request's record; until then a killed process leaves its row
     // of unclear fate.
@@ -81,6 +87,7 @@ public:
 
 private:
     bool fail(const QSqlQuery& q);
+    bool collectBatch(bool wait);
     void stage(const QList<Update>& updates, const JournalEntry* entry);
     bool reserveIds();
     qint64 firstIdOfNextRun();
@@ -97,14 +104,15 @@ private:
     QString m_connection;
     QString m_error;
     bool m_open = false;
-    std::optional<QSqlQuery> m_insert; // prepared once: a bulk run records thousands
-    std::optional<QSqlQuery> m_update;
+    std::unique_ptr<JournalRows> m_rows;
     // Requests in the intent log whose rows are not committed yet, and outcomes of rows.
     std::unique_ptr<IntentLog> m_log;
     QList<JournalEntry> m_intents;
     QHash<qint64, qsizetype> m_intentAt; // id -> place in m_intents
     QList<Update> m_intentUpdates;
     QList<Update> m_unlogged; // staged outcomes the intent log does not have yet
+    std::unique_ptr<JournalBatchWriter> m_writer;
+    qint64 m_logSizeAtHandOver = 0;
     // Ids taken for this writer's intents, so they are known before their rows exist.
     qint64 m_nextId = 0;
     qint64 m_lastId = -1;

@@ -4,11 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@ private slots:
     void outcomeWrittenWithNextRowOrWhenLoopTurns();
     void bulkRowsReachOtherReadersSoonAndInTheirRun();
     void requestsOfAKilledWriterAreTakenOver();
+    void batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked();
 
 private:
     static QStringList intentLogs(const QTemporaryDir& dir);
@@ -423,3 +428,49 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
 
 QTEST_GUILESS_MAIN(tst_sendJournal)
 #include "tst_sendJournal.moc"
+
+void tst_sendJournal::batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal reader(path);
+    QVERIFY(reader.open());
+    SendJournal writer(path);
+    const qint64 a = writer.recordIntent(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("a")));
+    QVERIFY(a > 0);
+    // An outcome that comes while its row is with the batch writer still reaches the row.
+    QVERIFY(writer.commitIntentsInBackground());
+    writer.stageOutcome({a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()});
+    QVERIFY(writer.commitIntents());
+    QCOMPARE(reader.entry(a)->outcome, JournalOutcome::Confirmed);
+    QCOMPARE(QFileInfo(dir.filePath(intentLogs(dir).value(0))).size(), 0);
+
+    // Another program holds the file longer than a writer waits: the batch fails and says so
+    // once, nothing of it is lost, and it goes in with a later batch once the file is free.
+    JournalRecorder recorder(path);
+    QSignalSpy failed(&recorder, &JournalRecorder::writeFailed);
+    QSqlDatabase blocker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("blocker"));
+    blocker.setDatabaseName(path);
+    QVERIFY(blocker.open());
+    auto hold = std::make_unique<QSqlQuery>(blocker);
+    // Its ids are taken before the file is held.
+    QVERIFY(recorder.recordBulkRequest(row(QStringLiteral("V"), QStringLiteral("3"), QStringLiteral("v"))) >
+            a);
+    recorder.commit();
+    QVERIFY(hold->exec(QStringLiteral("BEGIN IMMEDIATE")));
+    const qint64 b =
+        recorder.recordBulkRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("b")));
+    QVERIFY(b > a);
+    QTRY_COMPARE(failed.size(), 1);
+    qint64 logged = 0;
+    for (const QString& log : intentLogs(dir))
+        logged += QFileInfo(dir.filePath(log)).size();
+    QVERIFY(logged > 0);
+    QVERIFY(hold->exec(QStringLiteral("ROLLBACK")));
+    hold.reset();
+    blocker.close();
+    blocker = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("blocker"));
+    QTRY_VERIFY(reader.entry(b).has_value());
+    QCOMPARE(reader.entry(b)->recipientName, QStringLiteral("B"));
+    QCOMPARE(failed.size(), 1);
+}

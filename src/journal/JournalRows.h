@@ -1,0 +1,43 @@
+#pragma once
+
+#include "journal/JournalEntry.h"
+#include "journal/JournalUpdate.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+
+// The statements that write the journal's messages, prepared once on one connection: a bulk
+// run writes thousands. Used by the journal's own connection and by its batch writer's.
+class JournalRows {
+public:
+    // Prepares on db; isReady() false and error() says why when that fails.
+    explicit JournalRows(const QSqlDatabase& db);
+
+    // Opens a connection of this name to the journal file with the settings every connection
+    // of the journal needs (WAL, waiting briefly for another writer). Invalid on failure.
+    static QSqlDatabase connect(const QString& name, const QString& path, QString* error);
+    // How times are stored: UTC with milliseconds, so they sort as text.
+    static QString stamp(const QDateTime& t);
+    // SQL NULL never stands for an empty text.
+    static QVariant text(const QString& s);
+
+    bool isReady() const { return m_insert.has_value(); }
+    QString error() const { return m_error; }
+    // withId: the row takes the entry's id (a request recorded ahead), else the next free one.
+    bool insert(const JournalEntry& e, qint64* id, bool withId);
+    // requireRow: a missing row is an error, else it is passed over.
+    bool update(const JournalUpdate& u, bool requireRow);
+    // The rows, then the updates, in one transaction.
+    bool write(const QList<JournalEntry>& entries, const QList<JournalUpdate>& updates);
+
+private:
+    bool fail(const QString& what);
+
+    QSqlDatabase m_db;
+    std::optional<QSqlQuery> m_insert;
+    std::optional<QSqlQuery> m_update;
+    QString m_error;
+};
