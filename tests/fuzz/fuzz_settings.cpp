@@ -118,9 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(mru.entries().at(i).compare(mru.entries().at(j), Qt::CaseInsensitive) != 0,
                        mru.entries().at(i));
     }
+    // Only a text of spaces is stored as no value; control characters are kept as they came.
     QStringList kept;
     for (const QString& e : mru.entries())
-        if (!stored(e).isEmpty())
+        if (e.count(u' ') != e.size())
             kept << e;
     mru.StoreSettings();
     clsMRU mruAgain;
