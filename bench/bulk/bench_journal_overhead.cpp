@@ -1,7 +1,9 @@
 // What the journal of sent messages costs a bulk run: a run to N recipients (default 10,000)
 // against velmora-provider on loopback, with the journal and without it, in alternating order.
 // One warm-up of each, then ROUNDS pairs (default 5); prints each round, the median and spread
-// of both times and of the per-pair overhead (target: under 5 %), and the journal's size.
+// of both times and of the per-pair overhead (target: under 5 %), the overhead of the fastest
+// run of each, the client's CPU time per request, the journal's own cost outside a run, and
+// the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BulkRunSetup.h"
 #include "VelmoraResources.h"
@@ -89,11 +91,17 @@ int main(int argc, char* argv[]) {
     printSpread("run with journal", with, "ms");
     printSpread("run without journal", without, "ms");
     printSpread("overhead per pair (target < 5 %)", overhead, "% ");
+    // The host's other work only ever adds time: the fastest run of each is the least disturbed.
+    const double bestWith = *std::min_element(with.begin(), with.end());
+    const double bestWithout = *std::min_element(without.begin(), without.end());
+    std::printf("%-40s %9.1f %%   (fastest runs: %.0f ms with, %.0f ms without)\n",
+                "overhead of the fastest runs", (bestWith - bestWithout) / bestWithout * 100, bestWith,
+                bestWithout);
     printSpread("client CPU per request with journal", cpuWith, "us");
     printSpread("client CPU per request without", cpuWithout, "us");
-    // The journal alone, as a bulk run drives it (a request's intent, then its outcome with the
-    // next one; rows committed in batches), against a fresh file: less exposed to the host's
-    // load than the whole runs.
+    // The journal alone, as a bulk run drives it (a request's intent, then its outcome; rows
+    // committed in batches on the writer's thread), against a fresh file: less exposed to the
+    // host's load than the whole runs.
     {
         JournalRecorder recorder(setup.filePath(QStringLiteral("alone.sqlite")));
         GatewayPoster::Result ok;
@@ -113,13 +121,15 @@ int main(int argc, char* argv[]) {
             e.entryIndex = i;
             recorder.requestEnded(recorder.recordBulkRequest(e), ok);
         }
-        const double loopUs = t.nsecsElapsed() / 1e3 / count;
+        // What holds up the sending thread, and all of it including the batches committed beside.
+        const double sendingUs = t.nsecsElapsed() / 1e3 / count;
         recorder.commit();
-        std::printf("loop %.1f us, commit %.1f us per request\n", loopUs,
-                    t.nsecsElapsed() / 1e3 / count - loopUs);
-        const double perRequest = t.nsecsElapsed() / 1e3 / count;
+        const double allUs = t.nsecsElapsed() / 1e3 / count;
+        const double requestUs = median(without) * 1000 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
-                    "journal alone", perRequest, perRequest / (median(without) * 1000 / count) * 100);
+                    "journal alone, on the sending thread", sendingUs, sendingUs / requestUs * 100);
+        std::printf("%-40s %9.1f us per request = %.1f %%\n", "journal alone, with its batch commits", allUs,
+                    allUs / requestUs * 100);
     }
     std::printf("%-40s %9.1f MiB for %d journalled requests (file and WAL)\n", "journal size",
                 (QFileInfo(journalPath).size() + QFileInfo(journalPath + QStringLiteral("-wal")).size()) /
