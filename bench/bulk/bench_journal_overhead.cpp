@@ -6,7 +6,10 @@
 // the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BulkRunSetup.h"
+#include "Spread.h"
 #include "VelmoraResources.h"
+#include "core/Cp1252.h"
+#include "gateway/GatewayReply.h"
 #include "journal/JournalRecorder.h"
 #include "ui/main/SendController.h"
 #include "ui/main/frmMain.h"
@@ -14,21 +17,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-double median(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-void printSpread(const char* what, const QList<double>& v, const char* unit) {
-    std::printf("%-40s median %9.1f %s  [min %9.1f .. max %9.1f]\n", what, median(v), unit,
-                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+void printSpread(const char* what, const Spread& v, const char* unit) {
+    std::printf("%-40s %s\n", what, qPrintable(v.text(unit)));
 }
 
 // What the client itself spent, all its threads: the journal's own cost without the waits.
@@ -58,7 +53,7 @@ int main(int argc, char* argv[]) {
                 qPrintable(provider.baseUrl()));
 
     bool complete = true;
-    QList<double> cpuWith, cpuWithout;
+    Spread cpuWith, cpuWithout;
     auto run = [&](bool journal) {
         SendController::setJournalEnabledForTests(journal);
         setup.prepareRun();
@@ -68,35 +63,34 @@ int main(int argc, char* argv[]) {
         setup.main().sendAction();
         setup.waitForRun(t);
         const double elapsed = t.nsecsElapsed() / 1e6;
-        (journal ? cpuWith : cpuWithout) << (processCpuMs() - cpuBefore) * 1000 / count;
+        (journal ? cpuWith : cpuWithout).add((processCpuMs() - cpuBefore) * 1000 / count);
         complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
         return elapsed;
     };
 
     run(true);
     run(false);
-    QList<double> with, without, overhead;
+    cpuWith = cpuWithout = Spread(); // warm-ups are not counted
+    Spread with, without, overhead;
     for (int round = 1; round <= rounds; ++round) {
         const bool journalFirst = round % 2;
         const double first = run(journalFirst);
         const double second = run(!journalFirst);
         const double w = journalFirst ? first : second;
         const double wo = journalFirst ? second : first;
-        with << w;
-        without << wo;
-        overhead << (w - wo) / wo * 100;
+        with.add(w);
+        without.add(wo);
+        overhead.add((w - wo) / wo * 100);
         std::printf("round %d (%s first): with journal %.0f ms, without %.0f ms, overhead %+.1f %%\n", round,
-                    journalFirst ? "journal" : "plain", w, wo, overhead.last());
+                    journalFirst ? "journal" : "plain", w, wo, (w - wo) / wo * 100);
     }
     printSpread("run with journal", with, "ms");
     printSpread("run without journal", without, "ms");
     printSpread("overhead per pair (target < 5 %)", overhead, "% ");
     // The host's other work only ever adds time: the fastest run of each is the least disturbed.
-    const double bestWith = *std::min_element(with.begin(), with.end());
-    const double bestWithout = *std::min_element(without.begin(), without.end());
     std::printf("%-40s %9.1f %%   (fastest runs: %.0f ms with, %.0f ms without)\n",
-                "overhead of the fastest runs", (bestWith - bestWithout) / bestWithout * 100, bestWith,
-                bestWithout);
+                "overhead of the fastest runs", (with.min() - without.min()) / without.min() * 100,
+                with.min(), without.min());
     printSpread("client CPU per request with journal", cpuWith, "us");
     printSpread("client CPU per request without", cpuWithout, "us");
     // The journal alone, as a bulk run drives it (a request's intent, then its outcome; rows
@@ -107,8 +101,7 @@ int main(int argc, char* argv[]) {
         GatewayPoster::Result ok;
         ok.written = ok.complete = true;
         ok.status = 200;
-        ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
-                  "bermittelt.";
+        ok.body = Cp1252::encode(QStringLiteral("Ihre SMS ") + GatewayReply::kSentPhrase);
         JournalEntry e;
         e.recipientName = QStringLiteral("Kunde");
         e.recipientNumber = QStringLiteral("00491701000000");
@@ -125,7 +118,7 @@ int main(int argc, char* argv[]) {
         const double sendingUs = t.nsecsElapsed() / 1e3 / count;
         recorder.commit();
         const double allUs = t.nsecsElapsed() / 1e3 / count;
-        const double requestUs = median(without) * 1000 / count;
+        const double requestUs = without.median() * 1000 / count;
         std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
                     "journal alone, on the sending thread", sendingUs, sendingUs / requestUs * 100);
         std::printf("%-40s %9.1f us per request = %.1f %%\n", "journal alone, with its batch commits", allUs,

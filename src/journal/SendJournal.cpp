@@ -120,7 +120,7 @@ bool SendJournal::open() {
         // The killed writer may have committed a row before its outcome came: outcomes are
         // set on the rows, never merged into entries that may be there already.
         for (const JournalEntry& e : records.entries)
-            stage({}, &e);
+            stageEntry(e);
         m_intentUpdates.append(records.updates);
         if (commitIntents())
             return true;
@@ -158,16 +158,13 @@ bool SendJournal::createSchema() {
         QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
         QStringLiteral("PRAGMA user_version = 1"),
     };
-    if (!db.transaction())
-        return fail(db.lastError().text());
-    for (const QString& sql : statements) {
-        if (!q.exec(sql)) {
-            fail(q);
-            db.rollback();
-            return false;
+    return inTransaction([&] {
+        for (const QString& sql : statements) {
+            if (!q.exec(sql))
+                return fail(q);
         }
-    }
-    return db.commit() || fail(db.lastError().text());
+        return true;
+    });
 }
 
 bool SendJournal::inTransaction(const std::function<bool()>& work) {
@@ -194,24 +191,15 @@ bool SendJournal::update(const Update& u, bool requireRow) {
     return m_rows->update(u, requireRow) || fail(m_rows->error());
 }
 
-qint64 SendJournal::record(const JournalEntry& e, const QList<Update>& alsoSet) {
+qint64 SendJournal::record(const JournalEntry& e) {
     if (!open())
         return 0;
     commitIntents();
     qint64 id = 0;
-    if (alsoSet.isEmpty())
-        return insert(e, &id, false) ? id : 0;
-    const bool ok = inTransaction([&] {
-        for (const Update& u : alsoSet) {
-            if (u.id > 0 && !update(u, false))
-                return false;
-        }
-        return insert(e, &id, false);
-    });
-    return ok ? id : 0;
+    return insert(e, &id, false) ? id : 0;
 }
 
-qint64 SendJournal::recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet) {
+qint64 SendJournal::recordIntent(const JournalEntry& entry) {
     if (!open())
         return 0;
     if (!m_log) {
@@ -220,47 +208,46 @@ qint64 SendJournal::recordIntent(const JournalEntry& entry, const QList<Update>&
             fail(m_log->errorString());
     }
     if (!m_log->isOpen() || (m_nextId > m_lastId && !reserveIds()))
-        return record(entry, alsoSet);
+        return record(entry);
     JournalEntry e = entry;
     e.id = m_nextId;
     if (!e.time.isValid())
         e.time = QDateTime::currentDateTimeUtc();
-    if (!m_log->append(m_unlogged + alsoSet, &e)) {
+    if (!m_log->append(m_unlogged, &e)) {
         fail(m_log->errorString());
-        return record(entry, alsoSet);
+        return record(entry);
     }
     m_unlogged.clear();
     ++m_nextId;
-    stage(alsoSet, &e);
+    stageEntry(e);
     return e.id;
 }
 
 void SendJournal::stageOutcome(const Update& update) {
     if (update.id <= 0)
         return;
-    stage({update}, nullptr);
+    stageUpdate(update);
     m_unlogged.append(update);
 }
 
-// Outcomes of rows not committed yet go into their rows.
-void SendJournal::stage(const QList<Update>& updates, const JournalEntry* entry) {
-    for (const Update& u : updates) {
-        if (u.id <= 0)
-            continue;
-        const auto at = m_intentAt.constFind(u.id);
-        if (at == m_intentAt.constEnd()) {
-            m_intentUpdates.append(u);
-            continue;
-        }
-        JournalEntry& e = m_intents[*at];
-        e.outcome = u.outcome;
-        e.reply = u.reply;
-        e.updated = u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc();
+// The outcome of a row not committed yet goes into that row.
+void SendJournal::stageUpdate(const Update& u) {
+    const auto at = m_intentAt.constFind(u.id);
+    if (at == m_intentAt.constEnd()) {
+        m_intentUpdates.append(u);
+        return;
     }
-    if (entry && !m_intentAt.contains(entry->id)) {
-        m_intentAt.insert(entry->id, m_intents.size());
-        m_intents.append(*entry);
-    }
+    JournalEntry& e = m_intents[*at];
+    e.outcome = u.outcome;
+    e.reply = u.reply;
+    e.updated = u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc();
+}
+
+void SendJournal::stageEntry(const JournalEntry& e) {
+    if (m_intentAt.contains(e.id))
+        return;
+    m_intentAt.insert(e.id, m_intents.size());
+    m_intents.append(e);
 }
 
 bool SendJournal::commitIntents() {
@@ -369,19 +356,6 @@ bool SendJournal::setOutcome(qint64 id, JournalOutcome outcome, const QString& r
         return false;
     commitIntents();
     return update({id, outcome, reply, QDateTime()}, true);
-}
-
-bool SendJournal::setOutcomes(const QList<Update>& updates) {
-    if (!open())
-        return false;
-    commitIntents();
-    return inTransaction([&] {
-        for (const Update& u : updates) {
-            if (u.id > 0 && !update(u, false))
-                return false;
-        }
-        return true;
-    });
 }
 
 JournalEntry SendJournal::readEntry(const QSqlQuery& q) {

@@ -50,13 +50,13 @@ public:
     using Update = JournalUpdate;
 
     // Records one request before it goes out; its id (> 0), or 0 when it could not be written.
-    // Outcomes in alsoSet are set in the same transaction (one commit instead of several).
-    qint64 record(const JournalEntry& entry, const QList<Update>& alsoSet = {});
+    qint64 record(const JournalEntry& entry);
     // The same for a request of a long run: in the kernel with one write() to this writer's
     // intent log before it returns, so it survives a killed process like a committed row; the
     // row follows with commitIntents(), which every other call of this object does first.
     // Another connection sees it only then. Falls back to record() when the log cannot be written.
-    qint64 recordIntent(const JournalEntry& entry, const QList<Update>& alsoSet = {});
+    // Staged outcomes go into the log with it.
+    qint64 recordIntent(const JournalEntry& entry);
     bool commitIntents();
     // The same on a thread of its own, so the caller goes on at once; one batch at a time. A
     // failed batch is staged again and reported by the next call of either.
@@ -68,8 +68,6 @@ public:
     void stageOutcome(const Update& update);
     int pendingIntents() const { return int(m_intents.size() + m_intentUpdates.size()); }
     bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
-    // All in one transaction; false (nothing set) when one fails. Ids no longer there are passed over.
-    bool setOutcomes(const QList<Update>& updates);
     std::optional<JournalEntry> entry(qint64 id);
     // Newest first. limit < 0: all.
     QList<JournalEntry> entries(const JournalFilter& filter = {}, int limit = -1);
@@ -88,7 +86,8 @@ public:
 private:
     bool fail(const QSqlQuery& q);
     bool collectBatch(bool wait);
-    void stage(const QList<Update>& updates, const JournalEntry* entry);
+    void stageEntry(const JournalEntry& e);
+    void stageUpdate(const Update& u);
     bool reserveIds();
     qint64 firstIdOfNextRun();
     bool fail(const QString& what);

@@ -1,3 +1,5 @@
+#include "core/Cp1252.h"
+#include "gateway/GatewayReply.h"
 #include "journal/BulkResume.h"
 #include "journal/JournalRecorder.h"
 #include "journal/SendJournal.h"
@@ -63,8 +65,7 @@ GatewayPoster::Result tst_sendJournal::confirmedReply() {
     GatewayPoster::Result ok;
     ok.written = ok.complete = true;
     ok.status = 200;
-    ok.body = "Ihre SMS wurde erfolgreich an das Gateway \xfc"
-              "bermittelt.";
+    ok.body = Cp1252::encode(QStringLiteral("Ihre SMS ") + GatewayReply::kSentPhrase);
     return ok;
 }
 
@@ -402,8 +403,8 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
         // A batch committed while the first request is on the wire.
         if (!writer.commitIntents())
             ::_exit(1);
-        writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("unterwegs")),
-                            {{a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()}});
+        writer.stageOutcome({a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()});
+        writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("unterwegs")));
         ::kill(::getpid(), SIGKILL);
     }
     int status = 0;
