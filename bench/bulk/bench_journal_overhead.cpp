@@ -2,9 +2,10 @@
 // against velmora-provider on loopback, with the journal and without it, in alternating order.
 // One warm-up of each, then ROUNDS pairs (default 5); prints each round, the median and spread
 // of both times and of the per-pair overhead (target: under 5 %), the overhead of the fastest
-// run of each, the client's CPU time per request, the journal's own cost outside a run, and
-// the journal's size.
+// run of each, the client's CPU time per request (all threads, and the window's thread), the
+// journal's own cost outside a run, and the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
+// ROUNDS 0: the journal alone only, e.g. under a profiler.
 #include "BulkRunSetup.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
@@ -26,11 +27,53 @@ void printSpread(const char* what, const Spread& v, const char* unit) {
     std::printf("%-40s %s\n", what, qPrintable(v.text(unit)));
 }
 
-// What the client itself spent, all its threads: the journal's own cost without the waits.
-double processCpuMs() {
+double cpuMs(clockid_t clock) {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// What the client itself spent, without the waits: all its threads (the journal's batch
+// writer included), and the window's thread alone, which every request waits for.
+struct CpuFigures {
+    Spread process;
+    Spread mainThread;
+};
+
+// The journal alone, as a bulk run drives it (a request's intent, then its outcome; rows
+// committed in batches on the writer's thread), against a fresh file: less exposed to the
+// host's load than the whole runs. CPU time, not the loop's time: without requests between
+// them the loop only waits for the writer. requestUs: a plain run's time per request, 0 if
+// unknown.
+void journalAlone(const QString& path, int count, double requestUs) {
+    JournalRecorder recorder(path);
+    GatewayPoster::Result ok;
+    ok.written = ok.complete = true;
+    ok.status = 200;
+    ok.body = Cp1252::encode(QStringLiteral("Ihre SMS ") + GatewayReply::kSentPhrase);
+    JournalEntry e;
+    e.recipientName = QStringLiteral("Kunde");
+    e.recipientNumber = QStringLiteral("00491701000000");
+    e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
+    e.runId = QStringLiteral("bench");
+    recorder.journal().open(); // once per session, not per request
+    const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    for (int i = 0; i < count; ++i) {
+        e.entryIndex = i;
+        recorder.requestEnded(recorder.recordBulkRequest(e), ok);
+    }
+    recorder.commit();
+    const double sendingUs = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBefore) * 1000 / count;
+    const double allUs = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) * 1000 / count;
+    auto print = [&](const char* what, double us) {
+        std::printf("%-40s %9.1f us CPU per request", what, us);
+        if (requestUs > 0)
+            std::printf(" = %.1f %% of a request's time in the median plain run", us / requestUs * 100);
+        std::printf("\n");
+    };
+    print("journal alone, the sending thread", sendingUs);
+    print("journal alone, all threads", allUs);
 }
 
 } // namespace
@@ -40,11 +83,15 @@ int main(int argc, char* argv[]) {
     initVelmoraResources();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int rounds = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 5;
+    const int rounds = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 5;
     if (count <= 0)
         return 2;
 
     BulkRunSetup setup;
+    if (rounds == 0) {
+        journalAlone(setup.filePath(QStringLiteral("alone.sqlite")), count, 0);
+        return 0;
+    }
     if (!setup.start(count, QStringLiteral("1")))
         return 1;
     ProviderProcess& provider = setup.provider();
@@ -53,24 +100,27 @@ int main(int argc, char* argv[]) {
                 qPrintable(provider.baseUrl()));
 
     bool complete = true;
-    Spread cpuWith, cpuWithout;
+    CpuFigures cpuWith, cpuWithout;
     auto run = [&](bool journal) {
         SendController::setJournalEnabledForTests(journal);
         setup.prepareRun();
         QElapsedTimer t;
         t.start();
-        const double cpuBefore = processCpuMs();
+        const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         setup.main().sendAction();
         setup.waitForRun(t);
         const double elapsed = t.nsecsElapsed() / 1e6;
-        (journal ? cpuWith : cpuWithout).add((processCpuMs() - cpuBefore) * 1000 / count);
+        CpuFigures& cpu = journal ? cpuWith : cpuWithout;
+        cpu.process.add((cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) * 1000 / count);
+        cpu.mainThread.add((cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBefore) * 1000 / count);
         complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
         return elapsed;
     };
 
     run(true);
     run(false);
-    cpuWith = cpuWithout = Spread(); // warm-ups are not counted
+    cpuWith = cpuWithout = CpuFigures(); // warm-ups are not counted
     Spread with, without, overhead;
     for (int round = 1; round <= rounds; ++round) {
         const bool journalFirst = round % 2;
@@ -91,39 +141,11 @@ int main(int argc, char* argv[]) {
     std::printf("%-40s %9.1f %%   (fastest runs: %.0f ms with, %.0f ms without)\n",
                 "overhead of the fastest runs", (with.min() - without.min()) / without.min() * 100,
                 with.min(), without.min());
-    printSpread("client CPU per request with journal", cpuWith, "us");
-    printSpread("client CPU per request without", cpuWithout, "us");
-    // The journal alone, as a bulk run drives it (a request's intent, then its outcome; rows
-    // committed in batches on the writer's thread), against a fresh file: less exposed to the
-    // host's load than the whole runs.
-    {
-        JournalRecorder recorder(setup.filePath(QStringLiteral("alone.sqlite")));
-        GatewayPoster::Result ok;
-        ok.written = ok.complete = true;
-        ok.status = 200;
-        ok.body = Cp1252::encode(QStringLiteral("Ihre SMS ") + GatewayReply::kSentPhrase);
-        JournalEntry e;
-        e.recipientName = QStringLiteral("Kunde");
-        e.recipientNumber = QStringLiteral("00491701000000");
-        e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
-        e.runId = QStringLiteral("bench");
-        recorder.journal().open(); // once per session, not per request
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < count; ++i) {
-            e.entryIndex = i;
-            recorder.requestEnded(recorder.recordBulkRequest(e), ok);
-        }
-        // What holds up the sending thread, and all of it including the batches committed beside.
-        const double sendingUs = t.nsecsElapsed() / 1e3 / count;
-        recorder.commit();
-        const double allUs = t.nsecsElapsed() / 1e3 / count;
-        const double requestUs = without.median() * 1000 / count;
-        std::printf("%-40s %9.1f us per request = %.1f %% of a request's time in the median plain run\n",
-                    "journal alone, on the sending thread", sendingUs, sendingUs / requestUs * 100);
-        std::printf("%-40s %9.1f us per request = %.1f %%\n", "journal alone, with its batch commits", allUs,
-                    allUs / requestUs * 100);
-    }
+    printSpread("client CPU per request with journal", cpuWith.process, "us");
+    printSpread("client CPU per request without", cpuWithout.process, "us");
+    printSpread("  its window's thread, with journal", cpuWith.mainThread, "us");
+    printSpread("  its window's thread, without", cpuWithout.mainThread, "us");
+    journalAlone(setup.filePath(QStringLiteral("alone.sqlite")), count, without.median() * 1000 / count);
     std::printf("%-40s %9.1f MiB for %d journalled requests (file and WAL)\n", "journal size",
                 (QFileInfo(journalPath).size() + QFileInfo(journalPath + QStringLiteral("-wal")).size()) /
                     1048576.0,

@@ -31,11 +31,12 @@ QByteArray Cp1252::encode(const QString& text, char replacement) {
 }
 
 QString Cp1252::decode(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    // Written in place: every gateway reply of a bulk run passes here.
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kHigh[b - 0x80]) : QChar(b));
+        *to++ = b >= 0x80 && b < 0xA0 ? QChar(kHigh[b - 0x80]) : QChar(b);
     }
     return out;
 }

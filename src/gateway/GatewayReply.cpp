@@ -8,16 +8,26 @@ QStringList splitMessages(const QString& body) {
     QStringList messages = body.split(QLatin1Char(';'));
     for (QString& m : messages) {
         m = tools::trimBlanks(m);
-        m.remove(QLatin1Char('\n'));
-        // A broken or hostile gateway must not put terminal or layout controls on screen.
-        m.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\r' && c != u'\t'; });
+        // Line feeds go, and a broken or hostile gateway must not put terminal or layout
+        // controls on screen (the C0 and C1 controls, tested by value: every reply passes here).
+        m.removeIf([](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 || (u >= 0x7f && u <= 0x9f)) && u != u'\r' && u != u'\t';
+        });
     }
     return messages;
 }
 
+namespace {
+// The exact phrase first: a case-blind search folds every character, and a bulk run asks
+// this for each reply.
+bool containsPhrase(const QString& message, const QString& phrase) {
+    return message.contains(phrase) || message.contains(phrase, Qt::CaseInsensitive);
+}
+} // namespace
+
 bool isSuccess(const QString& message) {
-    return message.contains(kSentPhrase, Qt::CaseInsensitive) ||
-           message.contains(kCreatedPhrase, Qt::CaseInsensitive);
+    return containsPhrase(message, kSentPhrase) || containsPhrase(message, kCreatedPhrase);
 }
 
 int firstSuccess(const QStringList& messages) {

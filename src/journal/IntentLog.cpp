@@ -5,10 +5,19 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTimeZone>
+#include <QtEndian>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 
 namespace {
+
+// The log's file grows in steps of this many bytes (doubling beyond).
+constexpr qint64 kFirstSize = 256 * 1024;
 
 enum RecordType : quint8 { EntryRecord = 1, UpdateRecord = 2 };
 
@@ -24,28 +33,56 @@ bool lock(QFile& file) {
     return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
 }
 
-// Each record: its size, then its fields. A record cut short by a process killed in the
-// middle of its write is one whose request never went out.
-void writeRecord(QDataStream& out, const QByteArray& payload) {
-    out << quint32(payload.size());
-    out.writeRawData(payload.constData(), int(payload.size()));
+// Records are laid out as QDataStream reads them (big-endian, texts as UTF-16), but written
+// by hand into one reused buffer: a stream per request cost a bulk run more than its write().
+class RecordWriter {
+public:
+    explicit RecordWriter(QByteArray& out) : m_out(out) {}
+
+    // Each record: its size, then its fields.
+    void begin(RecordType type) {
+        m_start = m_out.size();
+        put(quint32(0));
+        put(quint8(type));
+    }
+    void end() { qToBigEndian(quint32(m_out.size() - m_start - 4), m_out.data() + m_start); }
+
+    template <typename T> RecordWriter& put(T value) {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + qsizetype(sizeof value));
+        qToBigEndian(value, m_out.data() + at);
+        return *this;
+    }
+    RecordWriter& put(const QString& s) {
+        if (s.isNull())
+            return put(quint32(0xffffffff));
+        put(quint32(s.size() * 2));
+        const qsizetype at = m_out.size();
+        m_out.resize(at + s.size() * 2);
+        // constData(), not utf16(): that one copies a text not ending in a zero.
+        qToBigEndian<char16_t>(s.constData(), s.size(), m_out.data() + at);
+        return *this;
+    }
+    RecordWriter& put(const QDateTime& t) { return put(msecs(t)); }
+
+private:
+    QByteArray& m_out;
+    qsizetype m_start = 0;
+};
+
+void putEntry(RecordWriter& w, const JournalEntry& e) {
+    w.begin(EntryRecord);
+    w.put(e.id).put(e.time).put(e.updated).put(e.recipientName).put(e.recipientNumber).put(e.text);
+    w.put(qint32(e.part)).put(qint32(e.parts)).put(qint32(e.costPerSms));
+    w.put(e.endpoint).put(e.jobStart).put(e.jobRule).put(e.jobEnd).put(e.runId).put(qint32(e.entryIndex));
+    w.put(quint8(e.outcome)).put(e.reply);
+    w.end();
 }
 
-QByteArray entryRecord(const JournalEntry& e) {
-    QByteArray payload;
-    QDataStream s(&payload, QIODevice::WriteOnly);
-    s << quint8(EntryRecord) << e.id << msecs(e.time) << msecs(e.updated) << e.recipientName
-      << e.recipientNumber << e.text << qint32(e.part) << qint32(e.parts) << qint32(e.costPerSms)
-      << e.endpoint << e.jobStart << e.jobRule << e.jobEnd << e.runId << qint32(e.entryIndex)
-      << quint8(e.outcome) << e.reply;
-    return payload;
-}
-
-QByteArray updateRecord(const JournalUpdate& u) {
-    QByteArray payload;
-    QDataStream s(&payload, QIODevice::WriteOnly);
-    s << quint8(UpdateRecord) << u.id << quint8(u.outcome) << u.reply << msecs(u.when);
-    return payload;
+void putUpdate(RecordWriter& w, const JournalUpdate& u) {
+    w.begin(UpdateRecord);
+    w.put(u.id).put(quint8(u.outcome)).put(u.reply).put(u.when);
+    w.end();
 }
 
 JournalOutcome outcomeFrom(quint8 value) {
@@ -57,6 +94,7 @@ JournalOutcome outcomeFrom(quint8 value) {
 IntentLog::IntentLog(const QString& journalPath) : m_journalPath(journalPath) {}
 
 IntentLog::~IntentLog() {
+    unmap();
     m_file.close();
 }
 
@@ -64,45 +102,95 @@ QString IntentLog::pattern(const QString& journalPath) {
     return QFileInfo(journalPath).fileName() + QStringLiteral("-intent-*");
 }
 
+bool IntentLog::fail(int error) {
+    m_error = qt_error_string(error);
+    return false;
+}
+
 bool IntentLog::open() {
-    if (m_file.isOpen())
+    if (m_map)
         return true;
     // A name no earlier writer had: a file left behind is never mistaken for this one.
     m_file.setFileName(
         m_journalPath +
         QStringLiteral("-intent-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return false;
-    if (!lock(m_file)) {
-        m_file.close();
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        m_error = m_file.errorString();
         return false;
     }
-    return true;
-}
-
-bool IntentLog::append(const QList<JournalUpdate>& updates, const JournalEntry* entry) {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    for (const JournalUpdate& u : updates)
-        writeRecord(out, updateRecord(u));
-    if (entry)
-        writeRecord(out, entryRecord(*entry));
-    const qint64 before = m_file.pos();
-    if (m_file.write(bytes) == bytes.size())
+    if (!lock(m_file))
+        fail(errno);
+    else if (reserve(kFirstSize))
         return true;
-    // A record cut short (a full disk) would hide every later one from a take-over.
-    m_file.resize(before);
-    m_file.seek(before);
+    m_file.close();
+    m_file.remove();
     return false;
 }
 
+// Blocks on disk before a byte is written through the map: a full disk fails here instead of
+// killing the process with SIGBUS.
+bool IntentLog::reserve(qint64 bytes) {
+    if (bytes <= m_capacity)
+        return true;
+    const qint64 size = qMax(bytes, m_capacity > 0 ? 2 * m_capacity : kFirstSize);
+    if (const int error = ::posix_fallocate(m_file.handle(), 0, size))
+        return fail(error);
+    void* map = m_map ? ::mremap(m_map, size_t(m_capacity), size_t(size), MREMAP_MAYMOVE)
+                      : ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED, m_file.handle(), 0);
+    if (map == MAP_FAILED)
+        return fail(errno);
+    m_map = static_cast<char*>(map);
+    m_capacity = size;
+    return true;
+}
+
+void IntentLog::unmap() {
+    if (m_map)
+        ::munmap(m_map, size_t(m_capacity));
+    m_map = nullptr;
+    m_capacity = 0;
+    m_used = 0;
+}
+
+// Through a shared map of the file: the records are in the kernel's copy of it as soon as
+// they are copied, without a system call per request. The first size goes in last, so a
+// process killed in the middle leaves either all of them or none.
+bool IntentLog::append(const QList<JournalUpdate>& updates, const JournalEntry* entry) {
+    m_buffer.resize(0);
+    RecordWriter w(m_buffer);
+    for (const JournalUpdate& u : updates)
+        putUpdate(w, u);
+    if (entry)
+        putEntry(w, *entry);
+    if (m_buffer.isEmpty())
+        return true;
+    // Room for a zero size after them, where a reader stops.
+    if (!m_map || !reserve(m_used + m_buffer.size() + 4))
+        return false;
+    char* at = m_map + m_used;
+    std::memcpy(at + 4, m_buffer.constData() + 4, size_t(m_buffer.size() - 4));
+    std::atomic_signal_fence(std::memory_order_release);
+    std::memcpy(at, m_buffer.constData(), 4);
+    m_used += m_buffer.size();
+    return true;
+}
+
 bool IntentLog::clear() {
-    return m_file.resize(0) && m_file.seek(0);
+    if (!m_map || m_used == 0)
+        return m_map != nullptr;
+    // The first size first: a process killed while the rest is wiped leaves an empty log.
+    std::memset(m_map, 0, 4);
+    std::atomic_signal_fence(std::memory_order_release);
+    std::memset(m_map + 4, 0, size_t(m_used - 4));
+    m_used = 0;
+    return true;
 }
 
 void IntentLog::discard() {
-    if (m_file.isOpen())
-        m_file.remove();
+    if (!m_file.isOpen())
+        return;
+    unmap();
+    m_file.remove();
 }
 
 IntentLog::Records IntentLog::read(const QByteArray& bytes) {
@@ -111,7 +199,8 @@ IntentLog::Records IntentLog::read(const QByteArray& bytes) {
     while (!in.atEnd()) {
         quint32 size = 0;
         in >> size;
-        if (in.status() != QDataStream::Ok || size > quint64(in.device()->bytesAvailable()))
+        // The file's unwritten rest is zeros.
+        if (in.status() != QDataStream::Ok || size == 0 || size > quint64(in.device()->bytesAvailable()))
             break;
         QByteArray payload(qsizetype(size), Qt::Uninitialized);
         if (in.readRawData(payload.data(), int(size)) != int(size))

@@ -1,26 +1,31 @@
 #include "journal/JournalRows.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QVariant>
 
 JournalRows::JournalRows(const QSqlDatabase& db) : m_db(db) {
-    QSqlQuery insert(m_db);
-    QSqlQuery update(m_db);
-    if (!insert.prepare(QStringLiteral(
-            "INSERT OR IGNORE INTO messages (created, recipient_name, recipient_number, text, part, parts, "
-            "cost_per_sms, endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, "
-            "updated, id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
-        fail(insert.lastError().text());
+    sqlite3* handle = SqliteStatement::handleOf(m_db);
+    auto insert = std::make_unique<SqliteStatement>(
+        handle,
+        "INSERT OR IGNORE INTO messages (created, recipient_name, recipient_number, text, part, parts, "
+        "cost_per_sms, endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, "
+        "updated, id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    if (!insert->isValid()) {
+        fail(insert->error());
         return;
     }
-    if (!update.prepare(
-            QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? WHERE id = ?"))) {
-        fail(update.lastError().text());
+    auto update = std::make_unique<SqliteStatement>(
+        handle, "UPDATE messages SET outcome = ?, reply = ?, updated = ? WHERE id = ?");
+    if (!update->isValid()) {
+        fail(update->error());
         return;
     }
-    m_insert.emplace(std::move(insert));
-    m_update.emplace(std::move(update));
+    m_insert = std::move(insert);
+    m_update = std::move(update);
 }
+
+JournalRows::~JournalRows() = default;
 
 QSqlDatabase JournalRows::connect(const QString& name, const QString& path, QString* error) {
     QSqlDatabase db = QSqlDatabase::contains(name)
@@ -52,8 +57,40 @@ QSqlDatabase JournalRows::connect(const QString& name, const QString& path, QStr
     return db;
 }
 
+namespace {
+char* putDigits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+} // namespace
+
+// By hand: QDateTime's formatter goes through the locale and cost a bulk run more than the
+// row's insert.
 QString JournalRows::stamp(const QDateTime& t) {
-    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    const QDateTime utc = t.toUTC();
+    const QDate d = utc.date();
+    const QTime time = utc.time();
+    if (d.year() < 0 || d.year() > 9999)
+        return utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+    char s[24];
+    char* p = putDigits(s, d.year(), 4);
+    *p++ = '-';
+    p = putDigits(p, d.month(), 2);
+    *p++ = '-';
+    p = putDigits(p, d.day(), 2);
+    *p++ = 'T';
+    p = putDigits(p, time.hour(), 2);
+    *p++ = ':';
+    p = putDigits(p, time.minute(), 2);
+    *p++ = ':';
+    p = putDigits(p, time.second(), 2);
+    *p++ = '.';
+    p = putDigits(p, time.msec(), 3);
+    *p++ = 'Z';
+    return QString::fromLatin1(s, p - s);
 }
 
 QVariant JournalRows::text(const QString& s) {
@@ -66,43 +103,41 @@ bool JournalRows::fail(const QString& what) {
 }
 
 bool JournalRows::insert(const JournalEntry& e, qint64* id, bool withId) {
-    QSqlQuery& q = *m_insert;
-    const QDateTime when = e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc();
-    q.bindValue(0, stamp(when));
-    q.bindValue(1, text(e.recipientName));
-    q.bindValue(2, text(e.recipientNumber));
-    q.bindValue(3, text(e.text));
-    q.bindValue(4, e.part);
-    q.bindValue(5, e.parts);
-    q.bindValue(6, e.costPerSms);
-    q.bindValue(7, text(e.endpoint));
-    q.bindValue(8, text(e.jobStart));
-    q.bindValue(9, text(e.jobRule));
-    q.bindValue(10, text(e.jobEnd));
-    q.bindValue(11, text(e.runId));
-    q.bindValue(12, e.entryIndex);
-    q.bindValue(13, JournalOutcomes::key(e.outcome));
-    q.bindValue(14, text(e.reply));
-    q.bindValue(15, e.updated.isValid() ? QVariant(stamp(e.updated)) : QVariant());
-    q.bindValue(16, withId ? QVariant(e.id) : QVariant());
-    if (!q.exec())
-        return fail(q.lastError().text());
-    *id = q.lastInsertId().toLongLong();
-    q.finish();
+    SqliteStatement& q = *m_insert;
+    q.bind(1, stamp(e.time.isValid() ? e.time : QDateTime::currentDateTimeUtc()));
+    q.bind(2, e.recipientName);
+    q.bind(3, e.recipientNumber);
+    q.bind(4, e.text);
+    q.bind(5, qint64(e.part));
+    q.bind(6, qint64(e.parts));
+    q.bind(7, qint64(e.costPerSms));
+    q.bind(8, e.endpoint);
+    q.bind(9, e.jobStart);
+    q.bind(10, e.jobRule);
+    q.bind(11, e.jobEnd);
+    q.bind(12, e.runId);
+    q.bind(13, qint64(e.entryIndex));
+    q.bind(14, JournalOutcomes::key(e.outcome));
+    q.bind(15, e.reply);
+    if (e.updated.isValid())
+        q.bind(16, stamp(e.updated));
+    if (withId)
+        q.bind(17, e.id);
+    if (!q.run())
+        return fail(q.error());
+    *id = q.lastInsertId();
     return true;
 }
 
 bool JournalRows::update(const JournalUpdate& u, bool requireRow) {
-    QSqlQuery& q = *m_update;
-    q.bindValue(0, JournalOutcomes::key(u.outcome));
-    q.bindValue(1, text(u.reply));
-    q.bindValue(2, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
-    q.bindValue(3, u.id);
-    if (!q.exec())
-        return fail(q.lastError().text());
-    const bool found = q.numRowsAffected() == 1;
-    q.finish();
-    return found || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
+    SqliteStatement& q = *m_update;
+    q.bind(1, JournalOutcomes::key(u.outcome));
+    q.bind(2, u.reply);
+    q.bind(3, stamp(u.when.isValid() ? u.when : QDateTime::currentDateTimeUtc()));
+    q.bind(4, u.id);
+    if (!q.run())
+        return fail(q.error());
+    return q.changes() == 1 || !requireRow || fail(QStringLiteral("Eintrag %1 fehlt im Journal.").arg(u.id));
 }
 
 bool JournalRows::write(const QList<JournalEntry>& entries, const QList<JournalUpdate>& updates) {

@@ -2,19 +2,23 @@
 
 #include "journal/JournalEntry.h"
 #include "journal/JournalUpdate.h"
+#include "journal/SqliteStatement.h"
 
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
-#include <optional>
+#include <memory>
 
 // The statements that write the journal's messages, prepared once on one connection: a bulk
 // run writes thousands. Used by the journal's own connection and by its batch writer's.
 class JournalRows {
 public:
-    // Prepares on db; isReady() false and error() says why when that fails.
+    // Prepares on db; isReady() false and error() says why when that fails. Must go before
+    // db is closed.
     explicit JournalRows(const QSqlDatabase& db);
+    ~JournalRows();
+    JournalRows(const JournalRows&) = delete;
+    JournalRows& operator=(const JournalRows&) = delete;
 
     // Opens a connection of this name to the journal file with the settings every connection
     // of the journal needs (WAL, waiting briefly for another writer). Invalid on failure.
@@ -24,7 +28,7 @@ public:
     // SQL NULL never stands for an empty text.
     static QVariant text(const QString& s);
 
-    bool isReady() const { return m_insert.has_value(); }
+    bool isReady() const { return m_insert && m_update; }
     QString error() const { return m_error; }
     // withId: the row takes the entry's id (a request recorded ahead), else the next free one.
     bool insert(const JournalEntry& e, qint64* id, bool withId);
@@ -37,7 +41,7 @@ private:
     bool fail(const QString& what);
 
     QSqlDatabase m_db;
-    std::optional<QSqlQuery> m_insert;
-    std::optional<QSqlQuery> m_update;
+    std::unique_ptr<SqliteStatement> m_insert;
+    std::unique_ptr<SqliteStatement> m_update;
     QString m_error;
 };

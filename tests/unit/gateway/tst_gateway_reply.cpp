@@ -37,6 +37,9 @@ void TestGatewayReply::reply_data() {
                                     << 0;
     QTest::newRow("LF removed, CR kept")
         << QStringLiteral("a\nb; c\r\n") << QStringLiteral("ab\r\nc\r\r\n") << -1;
+    QTest::newRow("controls removed, tab and format characters kept")
+        << QStringLiteral("a\x1b[31mb\u0085c\x7f\td\u200be\u00a0")
+        << QStringLiteral("a[31mbc\td\u200be\u00a0\r\n") << -1;
     QTest::newRow("success second") << QStringLiteral("Hinweis;Termin wurde angelegt.")
                                     << QStringLiteral("Hinweis\r\nTermin wurde angelegt.\r\n") << 1;
 }

@@ -6,12 +6,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
+#include <QtEndian>
 
 #include <csignal>
 #include <memory>
@@ -37,10 +38,12 @@ private slots:
     void outcomeWrittenWithNextRowOrWhenLoopTurns();
     void bulkRowsReachOtherReadersSoonAndInTheirRun();
     void requestsOfAKilledWriterAreTakenOver();
+    void killedWritersRequestKeepsEveryField();
     void batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked();
 
 private:
     static QStringList intentLogs(const QTemporaryDir& dir);
+    static qint64 loggedBytes(const QTemporaryDir& dir);
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
                             JournalOutcome outcome = JournalOutcome::Pending);
     static GatewayPoster::Result confirmedReply();
@@ -48,6 +51,26 @@ private:
 
 QStringList tst_sendJournal::intentLogs(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList({QStringLiteral("journal.sqlite-intent-*")}, QDir::Files);
+}
+
+// What the intent logs hold: records, each its size and then its bytes, up to a zero size.
+qint64 tst_sendJournal::loggedBytes(const QTemporaryDir& dir) {
+    qint64 total = 0;
+    for (const QString& name : intentLogs(dir)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        qint64 at = 0;
+        while (at + 4 <= bytes.size()) {
+            const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at);
+            if (size == 0)
+                break;
+            at += 4 + size;
+        }
+        total += at;
+    }
+    return total;
 }
 
 JournalEntry tst_sendJournal::row(const QString& name, const QString& number, const QString& text,
@@ -427,6 +450,61 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
     QCOMPARE(reader.entries().size(), 3);
 }
 
+// The intent log is written by hand and read by QDataStream: every field, texts beyond Latin-1,
+// an empty and a missing text, and an outcome staged after it, must come back as recorded.
+void tst_sendJournal::killedWritersRequestKeepsEveryField() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    JournalEntry e = row(QStringLiteral("Jürgen Weiß"), QStringLiteral("00491701234567"),
+                         QStringLiteral("Grüße, 5 € — 👍\r\nZeile 2"));
+    e.time = QDateTime(QDate(2027, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
+    e.part = 2;
+    e.parts = 3;
+    e.costPerSms = 11;
+    e.endpoint = QStringLiteral("http://127.0.0.1:1/sms");
+    e.jobStart = QStringLiteral("01.01.2027 10:00");
+    e.jobRule = QStringLiteral("0 10 * * *");
+    e.jobEnd = QLatin1String("");
+    e.runId = QStringLiteral("run-ä");
+    e.entryIndex = 70000;
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        SendJournal writer(path);
+        const qint64 first = writer.recordIntent(e);
+        writer.stageOutcome({first, JournalOutcome::Refused, QStringLiteral("Nummer ungültig ©"),
+                             QDateTime(QDate(2027, 3, 4), QTime(5, 6, 8, 1), QTimeZone::utc())});
+        writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("zwei")));
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+
+    SendJournal reader(path);
+    const QList<JournalEntry> rows = reader.entries();
+    QCOMPARE(rows.size(), 2);
+    const JournalEntry& back = rows.at(1);
+    QCOMPARE(back.recipientName, e.recipientName);
+    QCOMPARE(back.recipientNumber, e.recipientNumber);
+    QCOMPARE(back.text, e.text);
+    QCOMPARE(back.time, e.time);
+    QCOMPARE(back.part, 2);
+    QCOMPARE(back.parts, 3);
+    QCOMPARE(back.costPerSms, 11);
+    QCOMPARE(back.endpoint, e.endpoint);
+    QCOMPARE(back.jobStart, e.jobStart);
+    QCOMPARE(back.jobRule, e.jobRule);
+    QCOMPARE(back.jobEnd, QString());
+    QCOMPARE(back.runId, e.runId);
+    QCOMPARE(back.entryIndex, 70000);
+    QCOMPARE(back.outcome, JournalOutcome::Refused);
+    QCOMPARE(back.reply, QStringLiteral("Nummer ungültig ©"));
+    QCOMPARE(back.updated, QDateTime(QDate(2027, 3, 4), QTime(5, 6, 8, 1), QTimeZone::utc()));
+    QCOMPARE(rows.at(0).text, QStringLiteral("zwei"));
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Pending);
+}
+
 QTEST_GUILESS_MAIN(tst_sendJournal)
 #include "tst_sendJournal.moc"
 
@@ -443,7 +521,8 @@ void tst_sendJournal::batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked() 
     writer.stageOutcome({a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()});
     QVERIFY(writer.commitIntents());
     QCOMPARE(reader.entry(a)->outcome, JournalOutcome::Confirmed);
-    QCOMPARE(QFileInfo(dir.filePath(intentLogs(dir).value(0))).size(), 0);
+    QCOMPARE(intentLogs(dir).size(), 1);
+    QCOMPARE(loggedBytes(dir), 0);
 
     // Another program holds the file longer than a writer waits: the batch fails and says so
     // once, nothing of it is lost, and it goes in with a later batch once the file is free.
@@ -462,10 +541,7 @@ void tst_sendJournal::batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked() 
         recorder.recordBulkRequest(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("b")));
     QVERIFY(b > a);
     QTRY_COMPARE(failed.size(), 1);
-    qint64 logged = 0;
-    for (const QString& log : intentLogs(dir))
-        logged += QFileInfo(dir.filePath(log)).size();
-    QVERIFY(logged > 0);
+    QVERIFY(loggedBytes(dir) > 0);
     QVERIFY(hold->exec(QStringLiteral("ROLLBACK")));
     hold.reset();
     blocker.close();
