@@ -34,7 +34,7 @@ bool lock(QFile& file) {
 }
 
 // Records are laid out as QDataStream reads them (big-endian, texts as UTF-16), but written
-// by hand into one reused buffer: a stream per request cost a bulk run more than its write().
+// by hand into one reused buffer: a stream per request cost a bulk run more than the copy.
 class RecordWriter {
 public:
     explicit RecordWriter(QByteArray& out) : m_out(out) {}

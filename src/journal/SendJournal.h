@@ -51,8 +51,8 @@ public:
 
     // Records one request before it goes out; its id (> 0), or 0 when it could not be written.
     qint64 record(const JournalEntry& entry);
-    // The same for a request of a long run: in the kernel with one write() to this writer's
-    // intent log before it returns, so it survives a killed process like a committed row; the
+    // The same for a request of a long run: in the kernel's copy of this writer's intent log
+    // before it returns, so it survives a killed process like a committed row; the
     // row follows with commitIntents(), which every other call of this object does first.
     // Another connection sees it only then. Falls back to record() when the log cannot be written.
     // Staged outcomes go into the log with it.
