@@ -5,6 +5,7 @@
 // run of each, the client's CPU time per request (all threads, and the window's thread), the
 // journal's own cost outside a run, and the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
+// Whole runs on a shared host spread by ±20 %: 30 rounds give a median that holds still.
 // ROUNDS 0: the journal alone only, e.g. under a profiler.
 #include "BulkRunSetup.h"
 #include "Spread.h"
