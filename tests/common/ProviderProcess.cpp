@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 QString providerBinary() {
     const QByteArray fromEnv = qgetenv("VELMORA_PROVIDER_BIN");
@@ -55,6 +58,8 @@ bool ProviderProcess::start(QStringList extraArgs) {
                         QStringLiteral("--port"),   QStringLiteral("0"),
                         QStringLiteral("--demo"),   QStringLiteral("--record")};
     args += extraArgs;
+    // A test killed by a timeout leaves no stand-in behind.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(providerBinary(), args);
     if (!m_process.waitForStarted(10000)) {
         qWarning("ProviderProcess: cannot start %s", qPrintable(providerBinary()));
