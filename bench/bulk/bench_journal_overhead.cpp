@@ -34,8 +34,23 @@ double cpuMs(clockid_t clock) {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// What the client itself spent, without the waits: all its threads (the journal's batch
-// writer included), and the window's thread alone, which every request waits for.
+// What the client itself spent since it was made, without the waits: all its threads (the
+// journal's batch writer included), and the calling thread alone, the window's, which every
+// request waits for. Both in µs per request.
+class CpuSpent {
+public:
+    double processUs(int requests) const {
+        return (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process) * 1000 / requests;
+    }
+    double threadUs(int requests) const {
+        return (cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread) * 1000 / requests;
+    }
+
+private:
+    double m_process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+    double m_thread = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+};
+
 struct CpuFigures {
     Spread process;
     Spread mainThread;
@@ -58,23 +73,20 @@ void journalAlone(const QString& path, int count, double requestUs) {
     e.text = QStringLiteral("Hallo Kunde, Ihr Termin ist am Montag.");
     e.runId = QStringLiteral("bench");
     recorder.journal().open(); // once per session, not per request
-    const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const CpuSpent spent;
     for (int i = 0; i < count; ++i) {
         e.entryIndex = i;
         recorder.requestEnded(recorder.recordBulkRequest(e), ok);
     }
     recorder.commit();
-    const double sendingUs = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBefore) * 1000 / count;
-    const double allUs = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) * 1000 / count;
     auto print = [&](const char* what, double us) {
         std::printf("%-40s %9.1f us CPU per request", what, us);
         if (requestUs > 0)
             std::printf(" = %.1f %% of a request's time in the median plain run", us / requestUs * 100);
         std::printf("\n");
     };
-    print("journal alone, the sending thread", sendingUs);
-    print("journal alone, all threads", allUs);
+    print("journal alone, the sending thread", spent.threadUs(count));
+    print("journal alone, all threads", spent.processUs(count));
 }
 
 } // namespace
@@ -107,14 +119,13 @@ int main(int argc, char* argv[]) {
         setup.prepareRun();
         QElapsedTimer t;
         t.start();
-        const double processBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-        const double threadBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const CpuSpent spent;
         setup.main().sendAction();
         setup.waitForRun(t);
         const double elapsed = t.nsecsElapsed() / 1e6;
         CpuFigures& cpu = journal ? cpuWith : cpuWithout;
-        cpu.process.add((cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processBefore) * 1000 / count);
-        cpu.mainThread.add((cpuMs(CLOCK_THREAD_CPUTIME_ID) - threadBefore) * 1000 / count);
+        cpu.process.add(spent.processUs(count));
+        cpu.mainThread.add(spent.threadUs(count));
         complete = complete && provider.receivedBodies(QStringLiteral("SendSMS")).size() == count;
         return elapsed;
     };

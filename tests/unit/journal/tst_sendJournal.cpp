@@ -46,6 +46,7 @@ private:
     static qint64 loggedBytes(const QTemporaryDir& dir);
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
                             JournalOutcome outcome = JournalOutcome::Pending);
+    static JournalEntry scheduledPart(const QString& name, const QString& number, const QString& text);
     static GatewayPoster::Result confirmedReply();
 };
 
@@ -83,6 +84,18 @@ JournalEntry tst_sendJournal::row(const QString& name, const QString& number, co
     return e;
 }
 
+// A request with every field of a scheduled message's second of three parts.
+JournalEntry tst_sendJournal::scheduledPart(const QString& name, const QString& number, const QString& text) {
+    JournalEntry e = row(name, number, text);
+    e.part = 2;
+    e.parts = 3;
+    e.costPerSms = 11;
+    e.endpoint = QStringLiteral("http://127.0.0.1:1/sms");
+    e.jobStart = QStringLiteral("01.01.2027 10:00");
+    e.jobRule = QStringLiteral("0 10 * * *");
+    return e;
+}
+
 // The gateway's answer for a message it took.
 GatewayPoster::Result tst_sendJournal::confirmedReply() {
     GatewayPoster::Result ok;
@@ -95,14 +108,8 @@ GatewayPoster::Result tst_sendJournal::confirmedReply() {
 void tst_sendJournal::recordsAndUpdatesARow() {
     QTemporaryDir dir;
     SendJournal journal(dir.filePath(QStringLiteral("sub/journal.sqlite")));
-    JournalEntry e =
-        row(QStringLiteral("Müller"), QStringLiteral("00491701234567"), QStringLiteral("Grüße € 'x'; DROP"));
-    e.part = 2;
-    e.parts = 3;
-    e.costPerSms = 11;
-    e.endpoint = QStringLiteral("http://127.0.0.1:1/sms");
-    e.jobStart = QStringLiteral("01.01.2027 10:00");
-    e.jobRule = QStringLiteral("0 10 * * *");
+    JournalEntry e = scheduledPart(QStringLiteral("Müller"), QStringLiteral("00491701234567"),
+                                   QStringLiteral("Grüße € 'x'; DROP"));
     e.runId = QStringLiteral("run-1");
     e.entryIndex = 7;
     const qint64 id = journal.record(e);
@@ -455,15 +462,9 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
 void tst_sendJournal::killedWritersRequestKeepsEveryField() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
-    JournalEntry e = row(QStringLiteral("Jürgen Weiß"), QStringLiteral("00491701234567"),
-                         QStringLiteral("Grüße, 5 € — 👍\r\nZeile 2"));
+    JournalEntry e = scheduledPart(QStringLiteral("Jürgen Weiß"), QStringLiteral("00491701234567"),
+                                   QStringLiteral("Grüße, 5 € — 👍\r\nZeile 2"));
     e.time = QDateTime(QDate(2027, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
-    e.part = 2;
-    e.parts = 3;
-    e.costPerSms = 11;
-    e.endpoint = QStringLiteral("http://127.0.0.1:1/sms");
-    e.jobStart = QStringLiteral("01.01.2027 10:00");
-    e.jobRule = QStringLiteral("0 10 * * *");
     e.jobEnd = QLatin1String("");
     e.runId = QStringLiteral("run-ä");
     e.entryIndex = 70000;
