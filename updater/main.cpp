@@ -24,8 +24,12 @@ int main(int argc, char* argv[]) {
     hooks.message = UpdaterWindow::promptMessages();
     Updater updater(tools::programDir(), hooks);
     UpdaterWindow window(updater);
-    if (!window.prepare())
-        return 0;
-    window.show();
+    QObject::connect(&window, &UpdaterWindow::prepared, &app, [&window](bool show) {
+        if (show)
+            window.show();
+        else
+            QCoreApplication::quit();
+    });
+    window.prepare();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "UpdateDownload.h"
 
 #include "core/VersionNumber.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 
 #include <QCryptographicHash>
@@ -25,14 +26,60 @@ bool UpdateDownload::fail(Failure failure, const QString& reason) {
     return false;
 }
 
-bool UpdateDownload::fetch(const Request& request, const QString& url, qint64 maxBytes, QByteArray* body,
-                           const char* what) {
-    HttpClient::FetchOptions options;
-    options.maxBytes = maxBytes;
-    options.timeoutMs = request.timeoutMs;
-    options.stallMs = request.stallMs;
-    options.userInput = true; // for "Abbrechen"
-    const HttpClient::FetchResult result = m_http.fetchWithAuth(url, request.user, request.password, options);
+void UpdateDownload::fetch(Step step) {
+    FetchOptions options;
+    options.timeoutMs = m_request.timeoutMs;
+    options.stallMs = m_request.stallMs;
+    QString url = m_request.url;
+    if (step == Step::Manifest)
+        url += QStringLiteral(".manifest");
+    else if (step == Step::Signature)
+        url += QStringLiteral(".manifest.sig");
+    options.maxBytes = step == Step::File ? m_manifest.length() : kSmallFileLimit;
+    m_current = m_http.getWithAuth(url, m_request.user, m_request.password, options);
+    connect(m_current, &FetchRequest::finished, this,
+            [this, step](const FetchResult& result) { onFetched(step, result); });
+}
+
+void UpdateDownload::cancel() {
+    if (m_current)
+        m_current->cancel();
+}
+
+void UpdateDownload::onFetched(Step step, const FetchResult& result) {
+    m_current = nullptr;
+    switch (step) {
+    case Step::Manifest:
+        if (!takeBody(result, kSmallFileLimit, "manifest", &m_manifestText))
+            return end(false);
+        return fetch(Step::Signature);
+    case Step::Signature:
+        if (!takeBody(result, kSmallFileLimit, "signature", &m_signature) ||
+            !checkManifest(m_request, m_manifestText, m_signature) || !checkRoom(m_request))
+            return end(false);
+        return fetch(Step::File);
+    case Step::File:
+        break;
+    }
+    QByteArray bytes;
+    if (!takeBody(result, m_manifest.length(), "download", &bytes))
+        return end(false);
+    // A connection closed early can come back as a complete answer.
+    if (bytes.size() < m_manifest.length()) {
+        fail(Failure::Request, QStringLiteral("download cut off after %1 of %2 bytes")
+                                   .arg(bytes.size())
+                                   .arg(m_manifest.length()));
+        return end(false);
+    }
+    end(writeVerified(m_request, bytes));
+}
+
+void UpdateDownload::end(bool ok) {
+    emit finished(ok);
+}
+
+bool UpdateDownload::takeBody(const FetchResult& result, qint64 maxBytes, const char* what,
+                              QByteArray* body) {
     if (result.cancelled)
         return fail(Failure::Cancelled,
                     QStringLiteral("%1 request cancelled by the user").arg(QLatin1String(what)));
@@ -165,21 +212,12 @@ bool UpdateDownload::writeVerified(const Request& request, const QByteArray& byt
     return fail(Failure::Check, mismatch);
 }
 
-bool UpdateDownload::run(const Request& request) {
+void UpdateDownload::start(const Request& request) {
     m_failure = Failure::None;
     m_reason.clear();
+    m_request = request;
+    m_manifestText.clear();
+    m_signature.clear();
     QFile::remove(request.downloadPath); // a leftover of an interrupted run
-    QByteArray manifest, signature, bytes;
-    if (!fetch(request, request.url + QStringLiteral(".manifest"), kSmallFileLimit, &manifest, "manifest") ||
-        !fetch(request, request.url + QStringLiteral(".manifest.sig"), kSmallFileLimit, &signature,
-               "signature") ||
-        !checkManifest(request, manifest, signature) || !checkRoom(request) ||
-        !fetch(request, request.url, m_manifest.length(), &bytes, "download"))
-        return false;
-    // A connection closed early can come back as a complete answer.
-    if (bytes.size() < m_manifest.length())
-        return fail(Failure::Request, QStringLiteral("download cut off after %1 of %2 bytes")
-                                          .arg(bytes.size())
-                                          .arg(m_manifest.length()));
-    return writeVerified(request, bytes);
+    fetch(Step::Manifest);
 }

@@ -4,14 +4,19 @@
 #include "UpdateManifest.h"
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
+struct FetchResult;
+class FetchRequest;
 class HttpClient;
 
 // Fetches the signed manifest and the update file beside it, checks both against the trust
 // anchor and writes the file, ready to run, as the download file. Whatever fails, no
-// download file is left behind.
-class UpdateDownload {
+// download file is left behind. Runs while the window's events go on; finished() ends it.
+class UpdateDownload : public QObject {
+    Q_OBJECT
 public:
     struct Request {
         QString url;  // the update file; the manifest lies at url + ".manifest"
@@ -31,26 +36,40 @@ public:
     // program folder could not take the file.
     enum class Failure { None, Request, Check, NoKey, Expired, Cancelled, Stalled, DiskFull, ReadOnly };
 
-    UpdateDownload(HttpClient& http, const TrustAnchor& anchor) : m_http(http), m_anchor(anchor) {}
+    UpdateDownload(HttpClient& http, const TrustAnchor& anchor, QObject* parent = nullptr)
+        : QObject(parent), m_http(http), m_anchor(anchor) {}
 
-    // True when the download file now holds the verified update.
-    bool run(const Request& request);
+    // Starts the run; finished(true) once the download file holds the verified update.
+    void start(const Request& request);
+    // Ends the request under way; finished(false) follows with Failure::Cancelled.
+    void cancel();
 
     Failure failure() const { return m_failure; }
     // Why it failed, for the log; never names the credentials.
     const QString& reason() const { return m_reason; }
     const UpdateManifest& manifest() const { return m_manifest; }
 
+signals:
+    void finished(bool ok);
+
 private:
+    enum class Step { Manifest, Signature, File };
+
     bool fail(Failure failure, const QString& reason);
     bool checkRoom(const Request& request);
-    bool fetch(const Request& request, const QString& url, qint64 maxBytes, QByteArray* body,
-               const char* what);
+    void fetch(Step step);
+    void onFetched(Step step, const FetchResult& result);
+    bool takeBody(const FetchResult& result, qint64 maxBytes, const char* what, QByteArray* body);
     bool checkManifest(const Request& request, const QByteArray& manifest, const QByteArray& signature);
     bool writeVerified(const Request& request, const QByteArray& bytes);
+    void end(bool ok);
 
     HttpClient& m_http;
-    const TrustAnchor& m_anchor;
+    TrustAnchor m_anchor;
+    Request m_request;
+    QByteArray m_manifestText;
+    QByteArray m_signature;
+    QPointer<FetchRequest> m_current;
     UpdateManifest m_manifest;
     Failure m_failure = Failure::None;
     QString m_reason;

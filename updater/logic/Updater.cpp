@@ -6,6 +6,7 @@
 #include "UpdaterSettings.h"
 
 #include "core/VersionNumber.h"
+#include "net/FetchRequest.h"
 #include "platform/base/FileVersionRecord.h"
 #include "platform/base/ProgramFolder.h"
 
@@ -107,8 +108,8 @@ bool Updater::log(const QString& message) {
 }
 
 void Updater::cancel() {
-    if (m_downloading)
-        m_http.abortFetch();
+    if (m_download)
+        m_download->cancel();
 }
 
 bool Updater::folderRefuses(Failure* failure) const {
@@ -130,9 +131,12 @@ void Updater::startClient() {
     m_hooks.startProgram(clientPath(), m_dir);
 }
 
-Updater::Start Updater::start() {
+void Updater::start() {
     ClientReplacer(clientPath()).restoreIfMissing();
-    const VersionCheck check = checkVersion();
+    askVersion([this](const VersionCheck& check) { emit started(startFor(check)); });
+}
+
+Updater::Start Updater::startFor(const VersionCheck& check) {
     switch (check.outcome) {
     case VersionCheck::Outcome::Newer: {
         // Told before the question, so that nobody downloads what cannot be installed.
@@ -155,20 +159,30 @@ Updater::Start Updater::start() {
     return Start::Quit;
 }
 
-Updater::VersionCheck Updater::checkVersion() {
+void Updater::checkVersion() {
+    askVersion([this](const VersionCheck& check) { emit versionChecked(check); });
+}
+
+void Updater::askVersion(std::function<void(const VersionCheck&)> then) {
     VersionCheck check;
     const FileVersionRecord record = FileVersionRecord::read(clientPath());
     if (!record.isValid()) {
         m_hooks.message(UpdaterHooks::Icon::NoIcon, kTitle, record.errorMessage());
         check.outcome = VersionCheck::Outcome::ClientUnreadable;
-        return check;
+        then(check);
+        return;
     }
     // Major, minor and revision: the third part of a file version is not used.
     const QStringList parts = record.fileVersion().split(QLatin1Char('.'));
     check.installed =
         VersionNumber::fromParts(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(3).toInt());
 
-    const HttpClient::FetchResult reply = m_http.fetch(m_urls.CheckVersion());
+    FetchRequest* request = m_http.get(m_urls.CheckVersion());
+    connect(request, &FetchRequest::finished, this,
+            [check, then](const FetchResult& reply) mutable { then(versionCheckOf(check, reply)); });
+}
+
+Updater::VersionCheck Updater::versionCheckOf(VersionCheck check, const FetchResult& reply) {
     if (!reply.ok || reply.status != 200) {
         check.outcome = VersionCheck::Outcome::RequestFailed;
         return check;
@@ -196,35 +210,43 @@ Updater::Result Updater::fail(const Failure& failure) {
     return Result::Failed;
 }
 
-Updater::Result Updater::runUpdate() {
+void Updater::runUpdate() {
     log(QStringLiteral("Searching Updates..."));
-    const VersionCheck check = checkVersion();
+    askVersion([this](const VersionCheck& check) { onRunVersion(check); });
+}
+
+void Updater::onRunVersion(const VersionCheck& check) {
     if (check.failed()) {
         const bool told = check.outcome == VersionCheck::Outcome::ClientUnreadable;
-        return fail({logReasonFor(check.outcome), told ? QString() : userTextFor(check.outcome)});
+        return finish(fail({logReasonFor(check.outcome), told ? QString() : userTextFor(check.outcome)}));
     }
-    Result result = Result::NoUpdate;
-    if (check.outcome == VersionCheck::Outcome::Newer) {
-        Failure refused;
-        if (folderRefuses(&refused))
-            return fail(refused);
-        emit progressStarted();
-        Failure failure;
-        const bool installed = installNewer(check, &failure);
-        emit progressStopped();
-        if (!installed)
-            return fail(failure);
-        result = Result::Updated;
-    } else {
+    if (check.outcome != VersionCheck::Outcome::Newer) {
         log(QStringLiteral("No Update found."));
+        return finish(succeed(Result::NoUpdate));
     }
+    Failure refused;
+    if (folderRefuses(&refused))
+        return finish(fail(refused));
+    emit progressStarted();
+    Failure failure;
+    if (!startDownload(check, &failure)) {
+        emit progressStopped();
+        finish(fail(failure));
+    }
+}
+
+Updater::Result Updater::succeed(Result result) {
     m_hooks.message(UpdaterHooks::Icon::Information, kTitle,
                     QStringLiteral("Das Update wurde durchgeführt."));
     startClient();
     return result;
 }
 
-bool Updater::installNewer(const VersionCheck& check, Failure* failure) {
+void Updater::finish(Result result) {
+    emit finished(result);
+}
+
+bool Updater::startDownload(const VersionCheck& check, Failure* failure) {
     log(QStringLiteral("Update found"));
     log(QStringLiteral("Update start..."));
 
@@ -251,15 +273,27 @@ bool Updater::installNewer(const VersionCheck& check, Failure* failure) {
                     userTextFor(UpdateDownload::Failure::NoKey) + kKeptText};
         return false;
     }
-    UpdateDownload download(m_http, anchor);
-    m_downloading = true;
-    const bool downloaded = download.run(request);
-    m_downloading = false;
-    if (!downloaded) {
-        *failure = {download.reason(), userTextFor(download.failure()) + kKeptText};
-        return false;
-    }
+    m_download = new UpdateDownload(m_http, anchor, this);
+    connect(m_download, &UpdateDownload::finished, this, [this, check](bool ok) { onDownloaded(check, ok); });
+    m_download->start(request);
+    return true;
+}
 
+void Updater::onDownloaded(const VersionCheck& check, bool downloaded) {
+    UpdateDownload* download = m_download;
+    m_download = nullptr;
+    download->deleteLater();
+    Failure failure;
+    bool installed = false;
+    if (downloaded)
+        installed = install(check, *download, &failure);
+    else
+        failure = {download->reason(), userTextFor(download->failure()) + kKeptText};
+    emit progressStopped();
+    finish(installed ? succeed(Result::Updated) : fail(failure));
+}
+
+bool Updater::install(const VersionCheck& check, const UpdateDownload& download, Failure* failure) {
     const QString client = clientPath();
     if (!ClientReplacer(client).replaceWith(downloadPath(), [&] { m_hooks.endProcesses(client); })) {
         QFile::remove(downloadPath());

@@ -7,7 +7,12 @@
 #include "net/HttpClient.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
+
+class UpdateDownload;
 
 // The updater's run: compares the installed client with the announced version, and on
 // request downloads, verifies and installs the new client, logs it and starts the client.
@@ -40,18 +45,22 @@ public:
     // Where the log goes when the program folder takes no writing: the user's data folder.
     static QString fallbackLogPath();
 
-    // Before the window shows: puts a lost client back and checks the version. Quit means a
-    // message has told the user why there is nothing to offer.
-    Start start();
-    VersionCheck checkVersion();
-    // "Ja": the whole update run, ending with the client started.
-    Result runUpdate();
+    // Before the window shows: puts a lost client back and checks the version; started()
+    // follows. Quit means a message has told the user why there is nothing to offer.
+    void start();
+    // Asks for the announced version; versionChecked() follows.
+    void checkVersion();
+    // "Ja": the whole update run, ending with the client started; finished() follows.
+    void runUpdate();
 
 public slots:
     // "Abbrechen": ends the download under way; the installed client stays as it is.
     void cancel();
 
 signals:
+    void started(Updater::Start start);
+    void versionChecked(const Updater::VersionCheck& check);
+    void finished(Updater::Result result);
     void progressStarted();
     void progressStopped();
 
@@ -63,7 +72,16 @@ private:
     // False when neither the log nor its fallback took the line.
     bool log(const QString& message);
     Result fail(const Failure& failure);
-    bool installNewer(const VersionCheck& check, Failure* failure);
+    Result succeed(Result result);
+    void finish(Result result);
+    void askVersion(std::function<void(const VersionCheck&)> then);
+    static VersionCheck versionCheckOf(VersionCheck check, const FetchResult& reply);
+    Start startFor(const VersionCheck& check);
+    void onRunVersion(const VersionCheck& check);
+    // False (and why) when the download could not even start.
+    bool startDownload(const VersionCheck& check, Failure* failure);
+    void onDownloaded(const VersionCheck& check, bool downloaded);
+    bool install(const VersionCheck& check, const UpdateDownload& download, Failure* failure);
     // Null when the program folder can take the update, else why not (before any download).
     bool folderRefuses(Failure* failure) const;
     void startClient();
@@ -74,6 +92,6 @@ private:
     HttpClient m_http;
     UpdateLog m_log;
     int m_stallMs = 30000;
-    bool m_downloading = false;
+    QPointer<UpdateDownload> m_download;
     bool m_loggedElsewhere = false;
 };

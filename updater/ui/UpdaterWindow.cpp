@@ -149,17 +149,16 @@ QWidget* UpdaterWindow::buildNoUpdateBox() {
     return box;
 }
 
-bool UpdaterWindow::prepare() {
-    switch (m_updater.start()) {
-    case Updater::Start::Ask:
-        return true;
-    case Updater::Start::NoUpdate:
-        m_noUpdateBox->show();
-        return true;
-    case Updater::Start::Quit:
-        break;
-    }
-    return false;
+void UpdaterWindow::prepare() {
+    connect(
+        &m_updater, &Updater::started, this,
+        [this](Updater::Start start) {
+            if (start == Updater::Start::NoUpdate)
+                m_noUpdateBox->show();
+            emit prepared(start != Updater::Start::Quit);
+        },
+        Qt::SingleShotConnection);
+    m_updater.start();
 }
 
 void UpdaterWindow::showProgress() {
@@ -172,9 +171,14 @@ void UpdaterWindow::runUpdate() {
     m_running = true;
     m_update->setEnabled(false);
     m_no->setEnabled(false);
+    connect(
+        &m_updater, &Updater::finished, this,
+        [this] {
+            m_running = false;
+            close();
+        },
+        Qt::SingleShotConnection);
     m_updater.runUpdate();
-    m_running = false;
-    close();
 }
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {

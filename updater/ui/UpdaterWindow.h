@@ -16,12 +16,15 @@ class UpdaterWindow : public QWidget {
 public:
     explicit UpdaterWindow(Updater& updater, QWidget* parent = nullptr);
 
-    // Runs the version check and sets up what the window shows; false when there is
-    // nothing to show and the updater should end.
-    bool prepare();
+    // Runs the version check and sets up what the window shows; prepared() follows, false
+    // when there is nothing to show and the updater should end.
+    void prepare();
 
     // The message hook that sends the updater's messages through the prompt seam.
     static std::function<void(UpdaterHooks::Icon, const QString&, const QString&)> promptMessages();
+
+signals:
+    void prepared(bool show);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

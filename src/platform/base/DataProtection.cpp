@@ -4,8 +4,7 @@
 #include "platform/base/KeyringKeyStore.h"
 #include "platform/base/SecretCipher.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 
 namespace {
 
@@ -26,11 +25,10 @@ State& state() {
     return s;
 }
 
-// A keyring that is still starting gets one more chance after a short pause.
+// A keyring that is still starting gets one more chance after a short pause, in which no
+// event of the caller's thread runs.
 void pause() {
-    QEventLoop loop;
-    QTimer::singleShot(kRetryDelayMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(kRetryDelayMs);
 }
 
 // Once the keyring holds the key and has read it back, a key file with the same key would

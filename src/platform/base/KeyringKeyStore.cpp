@@ -6,12 +6,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QTimer>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <qt6keychain/keychain.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -29,25 +32,56 @@ struct Outcome {
     QString text;
 };
 
-// Runs a QtKeychain job in a local event loop for at most timeoutMs. A job that overruns is
-// left to finish (and delete itself) on its own.
-Outcome runJob(QKeychain::Job* job, int timeoutMs) {
-    auto outcome = std::make_shared<Outcome>();
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [outcome, &loop](QKeychain::Job* j) {
-        outcome->finished = true;
-        outcome->error = j->error();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
-            outcome->text = read->textData();
-        loop.quit();
+// QtKeychain answers through an event loop. The jobs run in a thread of their own, so the
+// caller waits without running any event of its own thread: no window can be closed or
+// handler re-entered under the wait.
+QThread* keyringThread() {
+    static QThread* thread = [] {
+        auto* t = new QThread();
+        t->setObjectName(QStringLiteral("velmora-keyring"));
+        t->start();
+        // Ends with the application; a job still hanging in the service is given up then.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, t, [t] {
+            t->quit();
+            t->wait(1000);
+        });
+        return t;
+    }();
+    return thread;
+}
+
+struct Wait {
+    QMutex mutex;
+    QWaitCondition done;
+    Outcome outcome;
+};
+
+// Runs a QtKeychain job for at most timeoutMs. A job that overruns is left to finish (and
+// delete itself) in the keyring thread.
+Outcome runJob(std::function<QKeychain::Job*()> makeJob, int timeoutMs) {
+    auto wait = std::make_shared<Wait>();
+    QObject* context = new QObject();
+    context->moveToThread(keyringThread());
+    QMetaObject::invokeMethod(context, [wait, makeJob, context] {
+        QKeychain::Job* job = makeJob();
+        QObject::connect(job, &QKeychain::Job::finished, context, [wait, context](QKeychain::Job* j) {
+            QMutexLocker lock(&wait->mutex);
+            wait->outcome.finished = true;
+            wait->outcome.error = j->error();
+            if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
+                wait->outcome.text = read->textData();
+            wait->done.wakeAll();
+            context->deleteLater();
+        });
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        job->start();
     });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->start();
-    if (!outcome->finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return *outcome;
+    QMutexLocker lock(&wait->mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!wait->outcome.finished && !deadline.hasExpired())
+        wait->done.wait(&wait->mutex, deadline);
+    return wait->outcome;
 }
 
 QStringList busNames(QDBusConnection& bus, const char* method) {
@@ -90,9 +124,15 @@ SecretKeyStore::ReadResult KeyringKeyStore::readKey(QByteArray* key) {
     m_noBackend = false;
     if (!QCoreApplication::instance())
         return ReadResult::Failed;
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(m_entry);
-    const Outcome o = runJob(job, m_timeoutMs);
+    const QString service = m_service;
+    const QString entry = m_entry;
+    const Outcome o = runJob(
+        [service, entry]() -> QKeychain::Job* {
+            auto* job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(entry);
+            return job;
+        },
+        m_timeoutMs);
     if (!o.finished)
         return ReadResult::Failed;
     if (o.error == QKeychain::EntryNotFound)
@@ -113,10 +153,17 @@ bool KeyringKeyStore::writeKey(const QByteArray& key) {
     m_noBackend = false;
     if (!QCoreApplication::instance() || key.size() != SecretCipher::KeyBytes)
         return false;
-    auto* job = new QKeychain::WritePasswordJob(m_service);
-    job->setKey(m_entry);
-    job->setTextData(QString::fromLatin1(key.toBase64()));
-    const Outcome o = runJob(job, m_timeoutMs);
+    const QString service = m_service;
+    const QString entry = m_entry;
+    const QString text = QString::fromLatin1(key.toBase64());
+    const Outcome o = runJob(
+        [service, entry, text]() -> QKeychain::Job* {
+            auto* job = new QKeychain::WritePasswordJob(service);
+            job->setKey(entry);
+            job->setTextData(text);
+            return job;
+        },
+        m_timeoutMs);
     m_noBackend = o.finished && o.error == QKeychain::NoBackendAvailable;
     return o.finished && o.error == QKeychain::NoError;
 }

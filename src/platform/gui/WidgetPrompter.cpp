@@ -1,7 +1,7 @@
 #include "platform/gui/WidgetPrompter.h"
 
-#include <QDialog>
 #include <QAbstractButton>
+#include <QDialog>
 #include <QFileDialog>
 
 namespace {
@@ -29,7 +29,9 @@ Prompter& Prompter::instance() {
     return g_installed ? *g_installed : production;
 }
 
-void Prompter::setInstance(Prompter* prompter) { g_installed = prompter; }
+void Prompter::setInstance(Prompter* prompter) {
+    g_installed = prompter;
+}
 
 QMessageBox::StandardButton WidgetPrompter::message(QWidget* parent, Icon icon, const QString& title,
                                                     const QString& text, QMessageBox::StandardButtons buttons,
@@ -39,13 +41,14 @@ QMessageBox::StandardButton WidgetPrompter::message(QWidget* parent, Icon icon, 
         box.setDefaultButton(defaultButton);
     // German button texts whatever the system's translation.
     const std::pair<QMessageBox::StandardButton, const char*> labels[] = {
-        {QMessageBox::Yes, "Ja"}, {QMessageBox::No, "Nein"}, {QMessageBox::Cancel, "Abbrechen"},
-        {QMessageBox::Retry, "Wiederholen"}, {QMessageBox::Abort, "Abbrechen"}, {QMessageBox::Ignore, "Ignorieren"}};
+        {QMessageBox::Yes, "Ja"},           {QMessageBox::No, "Nein"},
+        {QMessageBox::Cancel, "Abbrechen"}, {QMessageBox::Retry, "Wiederholen"},
+        {QMessageBox::Abort, "Abbrechen"},  {QMessageBox::Ignore, "Ignorieren"}};
     for (const auto& [button, label] : labels) {
         if (QAbstractButton* b = box.button(button))
             b->setText(QString::fromUtf8(label));
     }
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return static_cast<QMessageBox::StandardButton>(box.exec()); // nested loop: a modal box
 }
 
 QString WidgetPrompter::openFileName(QWidget* parent, const QString& title, const QString& dir,
@@ -56,11 +59,14 @@ QString WidgetPrompter::openFileName(QWidget* parent, const QString& title, cons
 QString WidgetPrompter::saveFileName(QWidget* parent, const QString& title, const QString& dir,
                                      const QString& filter) {
     // The callers ask about overwriting themselves, in their own words.
-    return QFileDialog::getSaveFileName(parent, title, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, title, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString WidgetPrompter::existingDirectory(QWidget* parent, const QString& title, const QString& dir) {
     return QFileDialog::getExistingDirectory(parent, title, dir);
 }
 
-int WidgetPrompter::execDialog(QDialog* dialog) { return dialog->exec(); }
+int WidgetPrompter::execDialog(QDialog* dialog) {
+    return dialog->exec(); // nested loop: a modal window
+}

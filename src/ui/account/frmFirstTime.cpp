@@ -7,6 +7,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "gateway/mUrlEncode.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "platform/gui/Prompter.h"
 #include "ui/account/FieldColour.h"
@@ -421,7 +422,10 @@ void frmFirstTime::loginExisting() {
     }
 
     startBusy();
-    const Reply reply = ask(checkUserUrl(txtOldEmail->text(), txtPassword->text()));
+    ask(checkUserUrl(txtOldEmail->text(), txtPassword->text()), &frmFirstTime::onLoginReply);
+}
+
+void frmFirstTime::onLoginReply(Reply reply) {
     if (reply == Reply::Accepted) {
         cOptionen& options = mOptionen::instance();
         options.setUsername(txtOldEmail->text());
@@ -481,7 +485,11 @@ void frmFirstTime::applyForAccount() {
     }
 
     startBusy();
-    const Reply reply = ask(createUserUrl());
+    ask(createUserUrl(), &frmFirstTime::onApplicationReply);
+}
+
+void frmFirstTime::onApplicationReply(Reply reply) {
+    const QString product = Branding::productName();
     if (reply == Reply::Accepted) {
         cOptionen& options = mOptionen::instance();
         options.setUsername(txtEmail->text());
@@ -503,8 +511,12 @@ void frmFirstTime::applyForAccount() {
 void frmFirstTime::completeNewCustomer() {
     if (m_inRequest)
         return;
+    ask(checkUserUrl(mOptionen::instance().Username(), txtPasswordNew->text()),
+        &frmFirstTime::onCompletionReply);
+}
+
+void frmFirstTime::onCompletionReply(Reply reply) {
     cOptionen& options = mOptionen::instance();
-    const Reply reply = ask(checkUserUrl(options.Username(), txtPasswordNew->text()));
     if (reply == Reply::Accepted) {
         if (chkRememberPasswordNew->isChecked())
             options.setKennwort(txtPasswordNew->text());
@@ -548,9 +560,6 @@ void frmFirstTime::onSkipCheck() {
 void frmFirstTime::startBusy() {
     boxWait->show();
     aniWait->setRange(0, 0);
-    // One paint, so the strip is on screen before the window goes grey.
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     setEnabled(false);
 }
 
@@ -571,11 +580,15 @@ frmFirstTime::Reply frmFirstTime::readReply(bool fetched, const QString& body) {
     return value == 0 ? Reply::Accepted : Reply::Refused;
 }
 
-frmFirstTime::Reply frmFirstTime::ask(const QString& url) {
+void frmFirstTime::ask(const QString& url, void (frmFirstTime::*then)(Reply)) {
     m_inRequest = true;
-    const HttpClient::FetchResult result = m_inet->fetch(url);
-    m_inRequest = false;
-    return readReply(result.ok, result.text());
+    m_request = m_inet->get(url);
+    connect(m_request, &FetchRequest::finished, this, [this, then](const FetchResult& result) {
+        m_inRequest = false;
+        if (result.cancelled) // the window is closing: nobody waits for the answer
+            return;
+        (this->*then)(readReply(result.ok, result.text()));
+    });
 }
 
 void frmFirstTime::tellNoAnswer(Reply reply) {
@@ -618,11 +631,10 @@ bool frmFirstTime::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmFirstTime::closeEvent(QCloseEvent* event) {
-    // A request is still waiting for its answer; its handler goes on with this window.
-    if (m_inRequest) {
-        event->ignore();
-        return;
-    }
+    // Closed while the service is asked: the question is dropped, the window hands over as
+    // after any other close.
+    if (m_request)
+        m_request->cancel();
     event->accept();
     hide();
     if (!m_handedOver) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class FetchRequest;
 class HttpClient;
 class QCheckBox;
 class QLabel;
@@ -27,6 +29,8 @@ public:
 
     QString checkUserUrl(const QString& email, const QString& password) const;
     QString createUserUrl() const;
+    // The service has been asked and its answer is not in yet.
+    bool isAsking() const { return m_inRequest; }
 
 signals:
     void handOver();
@@ -58,11 +62,16 @@ private:
 
     void startBusy();
     void endBusy();
-    Reply ask(const QString& url);
+    // Asks the service; the answer goes to then() once it is in (the window is busy meanwhile).
+    void ask(const QString& url, void (frmFirstTime::*then)(Reply));
+    void onLoginReply(Reply reply);
+    void onApplicationReply(Reply reply);
+    void onCompletionReply(Reply reply);
     void tellNoAnswer(Reply reply);
 
     HttpClient* m_inet = nullptr;
     bool m_inRequest = false;
+    QPointer<FetchRequest> m_request;
     bool m_handedOver = false;
 
     QWidget* header = nullptr;

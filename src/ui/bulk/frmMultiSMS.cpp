@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -385,10 +386,15 @@ bool frmMultiSMS::writeDataFile(const QString& path) {
 }
 
 void frmMultiSMS::openWebGroup() {
-    frmOpenWebGroup group(this, m_owner);
-    group.load();
-    Prompter::instance().execDialog(&group);
-    recalcMaxSizes();
+    // The owner may close (and free the dialog and this window) while the dialog is open.
+    const QPointer<frmMultiSMS> self(this);
+    const QPointer<frmOpenWebGroup> group = new frmOpenWebGroup(this, m_owner);
+    group->load();
+    if (group)
+        Prompter::instance().execDialog(group);
+    delete group;
+    if (self)
+        recalcMaxSizes();
 }
 
 void frmMultiSMS::importEntries() {

@@ -7,6 +7,7 @@
 #include "core/cOptionen.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "platform/gui/Prompter.h"
 #include "ui/account/PasswordPrompt.h"
@@ -103,7 +104,7 @@ void frmOpenWebGroup::load() {
 void frmOpenWebGroup::onBeforeNavigate(const QString& url, bool* cancel) {
     if (WebGroup::isGroupLink(url)) {
         *cancel = true;
-        // The engine is still inside this call; the download runs a loop of its own.
+        // The engine is still inside this call.
         const QString address = groupFileAddress(url);
         QTimer::singleShot(0, this, [this, address] { loadGroup(address); });
         return;
@@ -132,7 +133,17 @@ void frmOpenWebGroup::loadGroup(const QString& address) {
         return;
     m_busy = true;
     showDownloadNotice(true);
-    const HttpClient::FetchResult result = m_iNet->fetch(address, 0, kMaxGroupFileBytes);
+    FetchRequest* request = m_iNet->get(address, 0, kMaxGroupFileBytes);
+    connect(request, &FetchRequest::finished, this, &frmOpenWebGroup::onGroupFile);
+}
+
+void frmOpenWebGroup::onGroupFile(const FetchResult& result) {
+    showDownloadNotice(false);
+    m_busy = false;
+    if (!m_bulk) { // its list went while the group was on its way
+        reject();
+        return;
+    }
     const QStringList lines = result.ok ? WebGroup::lines(result.text()) : QStringList();
 
     // The list is replaced only by a group that arrived whole and reads line by line.
@@ -143,10 +154,6 @@ void frmOpenWebGroup::loadGroup(const QString& address) {
         m_bulk->list().replaceFromLines(lines);
         m_bulk->recalcMaxSizes();
         m_loaded = true;
-    }
-    showDownloadNotice(false);
-    m_busy = false;
-    if (readable) {
         accept();
         return;
     }

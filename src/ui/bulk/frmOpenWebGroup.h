@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+struct FetchResult;
 class HttpClient;
 class QLabel;
 class QWidget;
@@ -32,9 +34,10 @@ private:
     void buildUi();
     void onBeforeNavigate(const QString& url, bool* cancel);
     void loadGroup(const QString& address);
+    void onGroupFile(const FetchResult& result);
     void showDownloadNotice(bool downloading);
 
-    frmMultiSMS* m_bulk;
+    QPointer<frmMultiSMS> m_bulk;
     HttpClient* m_iNet = nullptr;
     WebBrowser* web = nullptr;
     QWidget* m_header = nullptr;

@@ -4,6 +4,7 @@
 #include "core/VersionNumber.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/gui/Prompter.h"
@@ -13,44 +14,55 @@
 #include <QProcess>
 #include <cstdlib>
 
-UpdateCheck::UpdateCheck(HttpClient* client, QWidget* mainWindow)
-    : m_client(client), m_main(mainWindow), m_own(VersionNumber::ownNumber()),
+UpdateCheck::UpdateCheck(HttpClient* client, QWidget* mainWindow, QObject* parent)
+    : QObject(parent), m_client(client), m_main(mainWindow), m_own(VersionNumber::ownNumber()),
       m_url(mUrls::instance().CheckVersion()), m_exit([] { std::_Exit(0); }) {}
 
 bool UpdateCheck::holdInConnectionWindow() {
     ++m_windowsShown;
     frmNoInternet window(m_main);
     window.setSettingsAction(m_settings);
-    if (Prompter::instance().execDialog(&window) != frmNoInternet::Exit)
+    const QPointer<UpdateCheck> self(this);
+    const int choice = Prompter::instance().execDialog(&window);
+    // The window that owns this check may have gone while the dialog was open.
+    if (!self)
+        return false;
+    if (choice != frmNoInternet::Exit)
         return true;
     m_exitChosen = true;
     m_exit();
     return false;
 }
 
-bool UpdateCheck::run() {
-    const qint32 own = m_own;
-    QString answer;
-    for (;;) {
-        const HttpClient::FetchResult result = m_client->fetch(m_url);
-        if (!result.ok && result.status > 0) {
-            // The server is there but refused the question: no answer will come by waiting.
-            holdInConnectionWindow();
-            return false;
-        }
-        answer = result.ok ? result.text().trimmed() : QString();
-        if (!answer.isEmpty())
-            break;
-        if (!holdInConnectionWindow())
-            return false;
-    }
+void UpdateCheck::start() {
+    ask();
+}
 
+void UpdateCheck::ask() {
+    FetchRequest* request = m_client->get(m_url);
+    connect(request, &FetchRequest::finished, this, &UpdateCheck::onAnswer);
+}
+
+void UpdateCheck::onAnswer(const FetchResult& result) {
+    if (!result.ok && result.status > 0) {
+        // The server is there but refused the question: no answer will come by waiting.
+        if (holdInConnectionWindow())
+            emit finished(false);
+        return;
+    }
+    const QString answer = result.ok ? result.text().trimmed() : QString();
+    if (answer.isEmpty()) {
+        if (holdInConnectionWindow())
+            ask();
+        return;
+    }
     qint32 remote = 0;
     if (!VersionNumber::parseServerText(answer, &remote)) {
-        holdInConnectionWindow();
-        return false;
+        if (holdInConnectionWindow())
+            emit finished(false);
+        return;
     }
-    return own < remote;
+    emit finished(m_own < remote);
 }
 
 QString UpdateCheck::updaterPath() {

@@ -5,6 +5,7 @@
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "ui/info/InfoHeader.h"
 #include "ui/web/WebBrowser.h"
@@ -68,18 +69,24 @@ bool frmNews::readInfoNumber(const QString& answer, qint16* number) {
     return true;
 }
 
-frmNews::Outcome frmNews::checkForInfo() {
-    cOptionen& options = mOptionen::instance();
-    if (!options.FirstStartHasRun())
-        return Outcome::NotYetSetUp;
+void frmNews::checkForInfo() {
+    if (!mOptionen::instance().FirstStartHasRun()) {
+        emit checked(Outcome::NotYetSetUp);
+        return;
+    }
+    FetchRequest* request = inet->get(mUrls::instance().CheckInfo());
+    connect(request, &FetchRequest::finished, this,
+            [this](const FetchResult& answer) { emit checked(onInfoNumber(answer)); });
+}
 
-    const HttpClient::FetchResult answer = inet->fetch(mUrls::instance().CheckInfo());
+frmNews::Outcome frmNews::onInfoNumber(const FetchResult& answer) {
     if (!answer.ok)
         return Outcome::NoAnswer;
     qint16 n = 0;
     if (!readInfoNumber(answer.text(), &n))
         return Outcome::NotANumber;
 
+    cOptionen& options = mOptionen::instance();
     if (n == -1) {
         wBrowser->navigate(mUrls::instance().News());
         return Outcome::ShowAlways;

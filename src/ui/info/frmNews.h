@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+struct FetchResult;
 class HttpClient;
 class InfoHeader;
 class QLabel;
@@ -24,14 +25,20 @@ public:
         ShowNew,     // a newer bulletin: shown, its number stored
         NothingNew   // the window closed itself
     };
-    Outcome checkForInfo();
+    // Asks the service for the bulletin number; checked() tells what came of it. The first-start
+    // case answers at once.
+    void checkForInfo();
 
     // The bulletin number as the service's answer gives it; false when it is no 16-bit number.
     static bool readInfoNumber(const QString& answer, qint16* number);
 
     WebBrowser* browser() const { return wBrowser; }
 
+signals:
+    void checked(frmNews::Outcome outcome);
+
 private:
+    Outcome onInfoNumber(const FetchResult& answer);
     void onNavigateComplete(const QString& url);
     void onBeforeNavigate(const QString& url, bool* cancel);
     void closeAndReturnFocus();

@@ -36,11 +36,12 @@ void AppStart::run() {
                                      Branding::productName(), text, QMessageBox::Ok);
     });
     showSplash();
-    if (decideFirstStart())
+    if (decideFirstStart()) {
         showFirstStartWizard();
-    else
+        closeSplash();
+    } else {
         showMainWindow();
-    closeSplash();
+    }
 }
 
 void AppStart::showSplash() {
@@ -48,7 +49,8 @@ void AppStart::showSplash() {
         m_splash = new frmSplash();
     m_splash->show();
     m_splash->repaint();
-    QApplication::processEvents();
+    // The splash is the only window: it may paint itself, nobody can click yet.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // nested loop: splash only, no input
 }
 
 void AppStart::closeSplash() {
@@ -61,12 +63,20 @@ frmMain* AppStart::showMainWindow() {
     if (!m_main) {
         m_main = new frmMain();
         m_main->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_main, &frmMain::loaded, this, &AppStart::onMainLoaded);
         m_main->load(m_splash);
+    } else if (m_main->isLoaded()) {
+        onMainLoaded();
     }
+    return m_main;
+}
+
+void AppStart::onMainLoaded() {
+    if (!m_main)
+        return;
     m_main->show();
     closeSplash();
     emit mainWindowShown(m_main);
-    return m_main;
 }
 
 // The wizard hands over however it closes; the main window opens before the wizard has

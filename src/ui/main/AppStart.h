@@ -20,8 +20,8 @@ public:
     // answers whether the first-start wizard is still due.
     static bool decideFirstStart();
 
-    // Shows the splash again, opens and loads the main window, shows it, closes the splash.
-    // Also the wizard's hand-over.
+    // Shows the splash again, opens and loads the main window; once loaded, shows it and
+    // closes the splash (mainWindowShown). Also the wizard's hand-over.
     frmMain* showMainWindow();
     // The first-start wizard (not modal); its hand-over opens the main window.
     void showFirstStartWizard();
@@ -34,6 +34,7 @@ signals:
     void mainWindowShown(frmMain* window);
 
 private:
+    void onMainLoaded();
     void showSplash();
     void closeSplash();
 

@@ -20,6 +20,7 @@
 #include "gateway/SendRequest.h"
 #include "gateway/SmsCost.h"
 #include "gateway/SmsSizing.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/OleColorPalette.h"
@@ -51,7 +52,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -626,40 +626,66 @@ void frmMain::wireUi() {
 // ---- Load -----------------------------------------------------------------------------
 
 void frmMain::load(frmSplash* splash) {
-    const auto say = [splash](const QString& text) {
-        if (splash)
-            splash->info(text);
-    };
-    const QString product = Branding::productName();
-
+    m_splash = splash;
+    m_loadStep = 0;
     applyProxySettings();
-    say(QStringLiteral("Lade ") + product + QStringLiteral(" ..."));
-    restorePosition();
-    showVersion();
-    say(QStringLiteral("Lade Theme ..."));
-    applyBranding();
-    say(QStringLiteral("Initialisiere Vorwahlen ..."));
-    fillPrefixList();
-    say(QStringLiteral("Lade Signaturen ..."));
-    loadSignatures();
-    say(QStringLiteral("Suche nach Updates ..."));
-    checkForUpdate();
-    say(QStringLiteral("Überprüfe Guthaben ..."));
-    refreshCredits();
-    m_isMultiSmsMode = false;
-    say(QStringLiteral("MRU laden ..."));
-    loadRecipientHistory();
-    say(QStringLiteral("News herunterladen ..."));
-    checkNews();
-    say(QStringLiteral("Optionen wiederherstellen ..."));
-    setOptionsBar();
-    say(QStringLiteral("Sitzung wiederherstellen ..."));
-    restoreSession();
-    say(product + QStringLiteral(" geladen"));
-    installTrayIcon();
-    m_lastStartTime.clear();
-    m_creditsTicks = 0;
-    m_loaded = true;
+    nextLoadStep();
+}
+
+// Each step is announced, left on the splash for its pause (window events run meanwhile), and
+// then run. The update check waits for the service; the steps after it go on from its answer.
+QList<frmMain::LoadStep> frmMain::loadSteps() {
+    const QString product = Branding::productName();
+    return {
+        {QStringLiteral("Lade ") + product + QStringLiteral(" ..."),
+         [this] {
+             restorePosition();
+             showVersion();
+         }},
+        {QStringLiteral("Lade Theme ..."), [this] { applyBranding(); }},
+        {QStringLiteral("Initialisiere Vorwahlen ..."), [this] { fillPrefixList(); }},
+        {QStringLiteral("Lade Signaturen ..."), [this] { loadSignatures(); }},
+        {QStringLiteral("Suche nach Updates ..."), [this] { checkForUpdate(); }, true},
+        {QStringLiteral("Überprüfe Guthaben ..."),
+         [this] {
+             m_isMultiSmsMode = false;
+             // The window shows with the balance, as it did when the step waited for it.
+             connect(this, &frmMain::creditsRefreshed, this, &frmMain::nextLoadStep,
+                     Qt::SingleShotConnection);
+             refreshCredits();
+         },
+         true},
+        {QStringLiteral("MRU laden ..."), [this] { loadRecipientHistory(); }},
+        {QStringLiteral("News herunterladen ..."), [this] { checkNews(); }},
+        {QStringLiteral("Optionen wiederherstellen ..."), [this] { setOptionsBar(); }},
+        {QStringLiteral("Sitzung wiederherstellen ..."), [this] { restoreSession(); }},
+        {product + QStringLiteral(" geladen"),
+         [this] {
+             installTrayIcon();
+             m_lastStartTime.clear();
+             m_creditsTicks = 0;
+         }},
+    };
+}
+
+void frmMain::nextLoadStep() {
+    if (m_loaded || m_loadStep < 0)
+        return;
+    const QList<LoadStep> steps = loadSteps();
+    if (m_loadStep >= steps.size()) {
+        m_loaded = true;
+        emit loaded();
+        return;
+    }
+    const LoadStep step = steps.at(m_loadStep);
+    if (m_splash)
+        m_splash->info(step.text);
+    QTimer::singleShot(m_splash ? frmSplash::pauseMs() : 0, this, [this, step] {
+        ++m_loadStep;
+        step.run();
+        if (!step.waitsForAnswer)
+            nextLoadStep();
+    });
 }
 
 void frmMain::applyProxySettings() {
@@ -757,10 +783,22 @@ void frmMain::loadSignatures() {
     mSignaturen::loadSignatures(lvSignaturen);
 }
 
+// One query at a time: a refresh due while one is under way runs once that one has ended, so
+// the figure shown is never older than the last send.
 void frmMain::refreshCredits() {
+    if (m_creditsRequest) {
+        m_creditsAgain = true;
+        return;
+    }
+    m_creditsAgain = false;
     const QString url =
         CreditBalance::queryUrl(mUrls::instance().SmsCount(), mOptionen::instance().Username());
-    const HttpClient::FetchResult r = m_iNet2->fetch(url);
+    m_creditsRequest = m_iNet2->get(url);
+    connect(m_creditsRequest, &FetchRequest::finished, this, &frmMain::showCredits);
+}
+
+void frmMain::showCredits(const FetchResult& r) {
+    m_creditsRequest = nullptr;
     const CreditBalance::Display d = r.ok ? CreditBalance::fromReply(r.text()) : CreditBalance::failed();
     lblCredits->setText(d.caption);
     if (d.enabled.has_value())
@@ -768,6 +806,9 @@ void frmMain::refreshCredits() {
     setTextColour(lblCredits, d.darkRed ? kDarkRed : QApplication::palette().color(QPalette::ButtonText));
     lblBuyCredits->setVisible(d.buyLinkVisible);
     m_credits = d.balance;
+    emit creditsRefreshed();
+    if (m_creditsAgain)
+        refreshCredits();
 }
 
 void frmMain::loadRecipientHistory() {
@@ -1538,31 +1579,11 @@ void frmMain::renderBuiltInHeader() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A close that arrives while a blocking fetch of this window waits would free the window
-    // under the frames that wait; it is carried out once the fetch has returned.
-    if (m_iNet2->isFetching()) {
-        event->ignore();
-        if (!m_closeAfterFetch) {
-            m_closeAfterFetch = true;
-            connect(
-                m_iNet2, &HttpClient::fetchEnded, this,
-                [this] {
-                    m_closeAfterFetch = false;
-                    QTimer::singleShot(0, this, &QWidget::close);
-                },
-                Qt::SingleShotConnection);
-        }
-        return;
-    }
     // Nothing queued goes out after the close; a request on the wire may still end.
     m_sender->shutDown();
     if (m_bulk)
         m_bulk->windowClosing();
     m_closing = true;
-    QApplication::processEvents();
-    if (frmSplash::pauseMs() > 0)
-        QThread::msleep(frmSplash::pauseMs());
-    QApplication::processEvents();
     m_tray->removeTrayIcon();
 
     if (!m_inTray && !isMinimized())

@@ -8,11 +8,14 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class BulkSide;
 class CTooltip;
+class FetchRequest;
+struct FetchResult;
 class HttpClient;
 class LinkLabel;
 class OptionsBar;
@@ -42,9 +45,11 @@ public:
     ~frmMain() override;
 
     // ---- Load -------------------------------------------------------------------------
-    // Runs every load step in order, announcing each on the splash (which may be null),
-    // then shows nothing by itself: the caller shows the window.
+    // Runs every load step in order, announcing each on the splash (which may be null), then
+    // shows nothing by itself: loaded() tells the caller to show the window. The update check
+    // waits for the service, so the steps after it run once its answer is in.
     void load(frmSplash* splash);
+    bool isLoaded() const { return m_loaded; }
     // The single steps, in load order. Public so a window added later can extend a step
     // or run it again.
     void applyProxySettings();   // proxy of iNet and iNet2, balance unknown
@@ -54,7 +59,7 @@ public:
     void fillPrefixList();       // the 32 prefix entries
     void loadSignatures();       // lvSignaturen from the store
     void checkForUpdate();       // update check: shows lblUpdate/picUpdate (frmMainPlugins.cpp)
-    void refreshCredits();       // balance query through iNet2 and its display state
+    void refreshCredits();       // balance query through iNet2 and its display state (not waited for)
     void loadRecipientHistory(); // recipient history into cmbName, balloon tip object
     void checkNews();            // news window, loaded hidden, and its check (frmMainPlugins.cpp)
     void setOptionsBar();        // bevels from the options, then the cost per SMS
@@ -167,12 +172,25 @@ public:
     bool isTipShown() const { return m_isTipShown; }
 
 signals:
+    // Every load step has run.
+    void loaded();
+    // A balance query has ended and its figure (or failure) is shown.
+    void creditsRefreshed();
     // After the reply box of a single send was shown (tests, and windows that follow sends).
     void replyShown(const QString& text);
     // The window became minimised into the tray or normal again.
     void trayStateChanged(bool hidden);
 
 protected:
+    struct LoadStep {
+        QString text;
+        std::function<void()> run;
+        bool waitsForAnswer = false; // goes on with nextLoadStep() once its answer is in
+    };
+    QList<LoadStep> loadSteps();
+    void nextLoadStep();
+    void showCredits(const FetchResult& reply);
+
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -321,9 +339,12 @@ private:
     std::optional<CCronjob> m_currentJob;
     bool m_isTipShown = false;
     int m_creditsTicks = 0;
+    QPointer<frmSplash> m_splash;
+    QPointer<FetchRequest> m_creditsRequest;
+    bool m_creditsAgain = false; // asked again while a query was under way
+    int m_loadStep = -1;
     bool m_loaded = false;
     bool m_closing = false;
-    bool m_closeAfterFetch = false;
     bool m_oemHeader = false;
     bool m_inTray = false;
 };

@@ -21,11 +21,17 @@
 #include <QProcess>
 
 // Load step "Suche nach Updates ...": asks for the newest version through iNet2() and shows
-// the footer notice with setUpdateNoticeVisible(true) when it is newer.
+// the footer notice with setUpdateNoticeVisible(true) when it is newer; the load goes on
+// with the answer.
 void frmMain::checkForUpdate() {
-    UpdateCheck check(&iNet2(), this);
-    check.setSettingsAction([this] { showOptionen(); });
-    setUpdateNoticeVisible(check.run());
+    auto* check = new UpdateCheck(&iNet2(), this, this);
+    check->setSettingsAction([this] { showOptionen(); });
+    connect(check, &UpdateCheck::finished, this, [this, check](bool newer) {
+        check->deleteLater();
+        setUpdateNoticeVisible(newer);
+        nextLoadStep();
+    });
+    check->start();
 }
 
 // Load step "News herunterladen ...": loads the news window hidden and runs its check.

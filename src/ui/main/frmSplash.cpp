@@ -9,7 +9,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QThread>
 
 namespace {
 int g_pauseMs = 200;
@@ -92,9 +91,6 @@ void frmSplash::info(const QString& text) {
     lblInfo->setText(text);
     lblInfo->repaint();
     emit infoShown(text);
-    QApplication::processEvents();
-    if (g_pauseMs > 0)
-        QThread::msleep(g_pauseMs);
 }
 
 QString frmSplash::infoText() const {

@@ -11,8 +11,8 @@ class frmSplash : public QWidget {
 public:
     explicit frmSplash(QWidget* parent = nullptr);
 
-    // Shows the text in the status line at once, lets pending window events run, then
-    // pauses (200 ms unless set otherwise) so each step can be read.
+    // Shows the text in the status line at once. The load leaves it there for pauseMs() (window
+    // events run meanwhile) so each step can be read.
     void info(const QString& text);
 
     // The pause after each status text, for every splash of the process.

@@ -1,6 +1,7 @@
 #include "CutOffServer.h"
 #include "HookRecorder.h"
 #include "UpdateKit.h"
+#include "UpdaterRun.h"
 
 #include "logic/Updater.h"
 
@@ -59,11 +60,11 @@ private slots:
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
 
-        QCOMPARE(updater.start(), Updater::Start::Quit);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Quit);
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].text, ProgramFolder::readOnlyText(folder.path()));
         // "Ja" reached anyway (the folder closed after the question): refused the same way.
-        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Failed);
         QVERIFY(recorder.messages[1].text.startsWith(ProgramFolder::readOnlyText(folder.path())));
         QVERIFY2(recorder.messages[1].text.contains(Updater::fallbackLogPath()),
                  qPrintable(recorder.messages[1].text));
@@ -95,7 +96,7 @@ private slots:
         HookRecorder recorder;
         Updater updater(system, recorder.hooks());
 
-        QCOMPARE(updater.start(), Updater::Start::Quit);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Quit);
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].text, ProgramFolder::packageManagerText());
         QVERIFY(recorder.messages[0].text.contains(QStringLiteral("Paketverwaltung")));
@@ -113,9 +114,9 @@ private slots:
                               m_server.url(QStringLiteral("/velmora")), 1, 0, 0, 1));
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
-        QCOMPARE(updater.start(), Updater::Start::Ask);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Ask);
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Failed);
 
         QCOMPARE(recorder.messages.size(), 1);
         QVERIFY2(recorder.messages[0].text.startsWith(

@@ -2,6 +2,7 @@
 #include "HookRecorder.h"
 #include "UpdateKit.h"
 #include "UpdateServer.h"
+#include "UpdaterRun.h"
 
 #include "logic/UpdateLog.h"
 #include "logic/Updater.h"
@@ -89,7 +90,7 @@ private slots:
         QSignalSpy started(&updater, &Updater::progressStarted);
         QSignalSpy stopped(&updater, &Updater::progressStopped);
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::Updated);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Updated);
 
         QVERIFY(running.waitForFinished(5000));
         QCOMPARE(running.exitStatus(), QProcess::CrashExit); // ended by a signal
@@ -121,7 +122,7 @@ private slots:
         QCOMPARE(UpdaterSettings::readLastUpdate(), UpdateLog::generalDate(recorder.clock));
         QCOMPARE(UpdaterSettings::highestAcceptedVersion(), QStringLiteral("1.0.2"));
         // The installed client now reads as the announced version.
-        QCOMPARE(updater.checkVersion().outcome, Updater::VersionCheck::Outcome::NotNewer);
+        QCOMPARE(UpdaterRun::check(updater).outcome, Updater::VersionCheck::Outcome::NotNewer);
         // The download went out with the credentials of the settings.
         QVERIFY(m_server.requests().contains(QStringLiteral("GET /update/velmora HTTP/1.1 200")));
     }
@@ -133,7 +134,7 @@ private slots:
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::NoUpdate);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::NoUpdate);
 
         QCOMPARE(QString::fromLatin1(UpdateKit::readFile(updater.logPath())),
                  line(recorder, "Searching Updates...") + line(recorder, "No Update found."));
@@ -276,7 +277,7 @@ private slots:
         const QString highestBefore = UpdaterSettings::highestAcceptedVersion();
         const int requestsBefore = int(m_server.requests().size());
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Failed);
         if (attack == "noKey" || attack == "badAnchor") {
             // Nothing could be checked, so nothing was fetched beyond the version.
             const QStringList during = m_server.requests().mid(requestsBefore);
@@ -342,7 +343,7 @@ private slots:
         else
             updater.setStallTime(1500);
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Failed);
 
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
         QVERIFY(!QFile::exists(updater.downloadPath()));
@@ -369,9 +370,9 @@ private slots:
                  provider.publicKey());
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
-        QCOMPARE(updater.start(), Updater::Start::Ask);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Ask);
 
-        QCOMPARE(updater.runUpdate(), Updater::Result::Updated);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Updated);
 
         QCOMPARE(UpdateKit::readFile(folder.clientPath()),
                  UpdateKit::withVersion(folder.clientBytes(), 1, 0, 0, 2));
@@ -379,7 +380,7 @@ private slots:
         QCOMPARE(recorder.messages[0].text, QStringLiteral("Das Update wurde durchgeführt."));
         QCOMPARE(recorder.started, QStringList{folder.clientPath()});
         QVERIFY(UpdateKit::readFile(updater.logPath()).endsWith(" - Version is now: 1.0.2\r\n"));
-        QCOMPARE(updater.checkVersion().outcome, Updater::VersionCheck::Outcome::NotNewer);
+        QCOMPARE(UpdaterRun::check(updater).outcome, Updater::VersionCheck::Outcome::NotNewer);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "HookRecorder.h"
 #include "UpdateKit.h"
 #include "UpdateServer.h"
+#include "UpdaterRun.h"
 
 #include "logic/Updater.h"
 
@@ -74,7 +75,7 @@ private slots:
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
 
-        const Updater::VersionCheck check = updater.checkVersion();
+        const Updater::VersionCheck check = UpdaterRun::check(updater);
         QCOMPARE(check.outcome, outcome);
         if (!check.failed())
             QCOMPARE(check.serverText, QString::fromLatin1(served));
@@ -110,7 +111,7 @@ private slots:
         Updater updater(folder.path(), recorder.hooks());
         const qsizetype requestsBefore = m_server.requests().size();
 
-        QCOMPARE(updater.start(), Updater::Start::Quit);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Quit);
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].icon, UpdaterHooks::Icon::NoIcon);
         QCOMPARE(recorder.messages[0].title, QStringLiteral("VelmoraUpdater"));
@@ -141,7 +142,7 @@ private slots:
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
 
-        QCOMPARE(updater.start(), start);
+        QCOMPARE(UpdaterRun::start(updater), start);
         if (message.isEmpty()) {
             QVERIFY(recorder.messages.isEmpty());
         } else {
@@ -166,7 +167,7 @@ private slots:
         Updater updater(folder.path(), recorder.hooks());
         QVERIFY(QFile::rename(folder.clientPath(), updater.previousClientPath()));
 
-        QCOMPARE(updater.start(), Updater::Start::NoUpdate);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::NoUpdate);
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
         QVERIFY(!QFile::exists(updater.previousClientPath()));
         QVERIFY(recorder.messages.isEmpty());

@@ -2,6 +2,7 @@
 #include "HookRecorder.h"
 #include "UpdateKit.h"
 #include "UpdateServer.h"
+#include "UpdaterRun.h"
 #include "common/ScriptedPrompter.h"
 
 #include "logic/Updater.h"
@@ -75,7 +76,7 @@ private slots:
         QFETCH(QString, shown);
         Setup s;
         setUp(s, "1.0.2", productName);
-        QVERIFY(s.window->prepare());
+        QVERIFY(UpdaterRun::prepare(*s.window));
         QCOMPARE(s.window->windowTitle(), shown + QStringLiteral(" Updater"));
         QCOMPARE(child<QLabel>(s.window.get(), "lblHeadeline")->text(), shown + QStringLiteral(" updaten"));
     }
@@ -84,7 +85,7 @@ private slots:
         ScriptedPrompter prompter;
         Setup s;
         setUp(s, "1.0.2");
-        QVERIFY(s.window->prepare());
+        QVERIFY(UpdaterRun::prepare(*s.window));
         s.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
 
@@ -115,7 +116,7 @@ private slots:
         ScriptedPrompter prompter;
         Setup s;
         setUp(s, announced);
-        QVERIFY(s.window->prepare());
+        QVERIFY(UpdaterRun::prepare(*s.window));
         s.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
         if (how == "frmExit") {
@@ -147,7 +148,7 @@ private slots:
         ScriptedPrompter prompter;
         Setup s;
         setUp(s, "1.0.2");
-        QVERIFY(s.window->prepare());
+        QVERIFY(UpdaterRun::prepare(*s.window));
         s.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
         auto* animation = child<LoopAnimation>(s.window.get(), "aniProgress");
@@ -162,6 +163,7 @@ private slots:
 
         QTest::mouseClick(child<QPushButton>(s.window.get(), "cmdUpdate"), Qt::LeftButton);
 
+        QTRY_VERIFY_WITH_TIMEOUT(!s.window->isVisible(), 60000);
         QVERIFY(progressShown);
         QVERIFY(looping);
         QVERIFY(!animation->isRunning());
@@ -189,7 +191,7 @@ private slots:
         ScriptedPrompter prompter;
         Setup s;
         setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
-        QVERIFY(s.window->prepare());
+        QVERIFY(UpdaterRun::prepare(*s.window));
         s.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
         auto* cancel = child<QPushButton>(s.window.get(), "cmdCancel");
@@ -201,6 +203,7 @@ private slots:
 
         QTest::mouseClick(child<QPushButton>(s.window.get(), "cmdUpdate"), Qt::LeftButton);
 
+        QTRY_VERIFY_WITH_TIMEOUT(!s.window->isVisible(), 60000);
         QVERIFY(offered);
         QVERIFY(!s.window->isVisible());
         QCOMPARE(UpdateKit::readFile(s.folder.clientPath()), s.folder.clientBytes());
@@ -231,7 +234,7 @@ private slots:
         if (!clientReadable)
             QVERIFY(UpdateKit::writeFile(s.folder.clientPath(), "#!/bin/sh\n"));
 
-        QVERIFY(!s.window->prepare());
+        QVERIFY(!UpdaterRun::prepare(*s.window));
         QCOMPARE(prompter.messages().size(), 1);
         QCOMPARE(int(prompter.messages()[0].icon), icon);
         QCOMPARE(prompter.messages()[0].title, QStringLiteral("VelmoraUpdater"));

@@ -141,7 +141,7 @@ void TestFirstStart::handOver() {
         w->findChild<QPushButton*>(QStringLiteral("cmdDoIt"))->click();
     }
 
-    QCOMPARE(shown.size(), 1);
+    QTRY_COMPARE(shown.size(), 1);
     QVERIFY(splashDuringLoad);
     QVERIFY(start.mainWindow());
     QVERIFY(start.mainWindow()->isVisible());
@@ -162,7 +162,7 @@ void TestFirstStart::noWizardOnceSetUp() {
     AppStart start;
     start.run();
     QVERIFY(!wizard());
-    QVERIFY(start.mainWindow() && start.mainWindow()->isVisible());
+    QTRY_VERIFY(start.mainWindow() && start.mainWindow()->isVisible());
 }
 
 int main(int argc, char* argv[]) {

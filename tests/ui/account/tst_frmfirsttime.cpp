@@ -50,6 +50,12 @@ QWidget* box(QWidget* w, const QString& name) {
     return child<QWidget>(w, name);
 }
 
+// A press of a button that may ask the service, up to the end of that question.
+void press(frmFirstTime* w, const QString& name) {
+    button(w, name)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isAsking(), 20000);
+}
+
 // The terms window's answer, given through the prompt seam.
 std::function<int(QDialog*)> terms(bool accept) {
     return [accept](QDialog* dialog) {
@@ -89,6 +95,7 @@ private slots:
     void loginRefused();
     void loginValuesAreEncoded();
     void busyStateDuringRequest();
+    void closeWhileAskingHandsOver();
     void requestWithoutUsableAnswer_data();
     void requestWithoutUsableAnswer();
 
@@ -269,7 +276,7 @@ void TestFirstTime::loginWithEmptyFields() {
     button(w.get(), "cmdNext")->click();
     field(w.get(), "txtOldEmail")->setText(email);
     field(w.get(), "txtPassword")->setText(password);
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(FieldColour::of(field(w.get(), "txtOldEmail")),
              email.isEmpty() ? FieldColour::red() : FieldColour::windowBackground());
     QCOMPARE(FieldColour::of(field(w.get(), "txtPassword")),
@@ -285,7 +292,7 @@ void TestFirstTime::loginWithEmptyFields() {
 void TestFirstTime::typingRemovesMark() {
     auto w = openWizard();
     button(w.get(), "cmdNext")->click();
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(FieldColour::of(field(w.get(), "txtOldEmail")), FieldColour::red());
     QTest::keyClicks(field(w.get(), "txtOldEmail"), QStringLiteral("a"));
     QCOMPARE(FieldColour::of(field(w.get(), "txtOldEmail")), FieldColour::windowBackground());
@@ -294,13 +301,13 @@ void TestFirstTime::typingRemovesMark() {
 
     // The same for the application's marks, yellow ones included.
     child<QRadioButton>(w.get(), "optNewOld(1)")->click();
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(FieldColour::of(field(w.get(), "txtOrt")), FieldColour::red());
     field(w.get(), "txtOrt")->setText(QStringLiteral("Ulm"));
     QCOMPARE(FieldColour::of(field(w.get(), "txtOrt")), FieldColour::windowBackground());
     fillApplication(w.get(), QStringLiteral("a@b.example"));
     field(w.get(), "txtEmailRepeat")->setText(QStringLiteral("A@b.example"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(FieldColour::of(field(w.get(), "txtEmail")), FieldColour::yellow());
     field(w.get(), "txtEmail")->setText(QStringLiteral("A@b.example"));
     QCOMPARE(FieldColour::of(field(w.get(), "txtEmail")), FieldColour::windowBackground());
@@ -330,7 +337,7 @@ void TestFirstTime::loginAccepted() {
     field(w.get(), "txtOldEmail")->setText(m_provider.demoEmail());
     field(w.get(), "txtPassword")->setText(m_provider.demoPassword());
     child<QCheckBox>(w.get(), "chkRememberPassword")->setChecked(remember);
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
 
     QCOMPARE(handOver.count(), 1);
     QVERIFY(!w->isVisible());
@@ -349,7 +356,7 @@ void TestFirstTime::loginRefused() {
     button(w.get(), "cmdNext")->click();
     field(w.get(), "txtOldEmail")->setText(m_provider.demoEmail());
     field(w.get(), "txtPassword")->setText(QStringLiteral("falsch"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
 
     QCOMPARE(prompter.messages().size(), 1);
     const auto m = prompter.messages().first();
@@ -375,7 +382,7 @@ void TestFirstTime::loginValuesAreEncoded() {
     button(w.get(), "cmdNext")->click();
     field(w.get(), "txtOldEmail")->setText(QStringLiteral("a&b@x.example"));
     field(w.get(), "txtPassword")->setText(QStringLiteral("p w&x=1#"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     const QList<QByteArray> targets = m_provider.receivedTargets(QStringLiteral("CheckUser"));
     QCOMPARE(targets.size(), 1);
     // The HTTP layer may send "%2E" as the equivalent ".".
@@ -393,21 +400,38 @@ void TestFirstTime::busyStateDuringRequest() {
     button(w.get(), "cmdNext")->click();
     field(w.get(), "txtOldEmail")->setText(m_provider.demoEmail());
     field(w.get(), "txtPassword")->setText(QStringLiteral("falsch"));
-    bool waitShown = false;
-    bool disabled = false;
-    QTimer::singleShot(600, w.get(), [&] {
-        waitShown = box(w.get(), "boxWait")->isVisible();
-        disabled = !w->isEnabled();
-        // A second press or a close while the answer is outstanding does nothing.
-        w->close();
-    });
     button(w.get(), "cmdDoIt")->click();
-    QVERIFY(waitShown);
-    QVERIFY(disabled);
+    QVERIFY(w->isAsking());
+    QVERIFY(box(w.get(), "boxWait")->isVisible());
+    QVERIFY(!w->isEnabled());
+    // A second press while the answer is outstanding does nothing.
+    QTest::mouseClick(button(w.get(), "cmdDoIt"), Qt::LeftButton);
+    QTRY_VERIFY(!w->isAsking());
     QVERIFY(w->isVisible());
     QVERIFY(w->isEnabled());
     QVERIFY(!box(w.get(), "boxWait")->isVisible());
     QCOMPARE(m_provider.receivedTargets(QStringLiteral("CheckUser")).size(), 1);
+    QCOMPARE(prompter.messages().size(), 1);
+}
+
+// Closed while the answer is outstanding: the question is dropped and the wizard hands over
+// as after any close; the answer, had it come, would change nothing.
+void TestFirstTime::closeWhileAskingHandsOver() {
+    QVERIFY(m_provider.setFault(QStringLiteral("CheckUser"), QStringLiteral("delay:1500"), 1));
+    ScriptedPrompter prompter;
+    auto w = openWizard();
+    QSignalSpy handOver(w.get(), &frmFirstTime::handOver);
+    button(w.get(), "cmdNext")->click();
+    field(w.get(), "txtOldEmail")->setText(m_provider.demoEmail());
+    field(w.get(), "txtPassword")->setText(m_provider.demoPassword());
+    button(w.get(), "cmdDoIt")->click();
+    QVERIFY(w->isAsking());
+    QVERIFY(w->close());
+    QCOMPARE(handOver.size(), 1);
+    QVERIFY(!w->isAsking());
+    QVERIFY(!w->isVisible());
+    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(reloadedOptions().Username().isEmpty());
 }
 
 void TestFirstTime::requestWithoutUsableAnswer_data() {
@@ -435,7 +459,7 @@ void TestFirstTime::requestWithoutUsableAnswer() {
     button(w.get(), "cmdNext")->click();
     field(w.get(), "txtOldEmail")->setText(m_provider.demoEmail());
     field(w.get(), "txtPassword")->setText(m_provider.demoPassword());
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
 
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Critical);
@@ -449,7 +473,7 @@ void TestFirstTime::requestWithoutUsableAnswer() {
 
     // Still usable: once the server answers again, the same login goes through.
     m_provider.clearFaults();
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(handOver.count(), 1);
 }
 
@@ -458,7 +482,7 @@ void TestFirstTime::applicationMandatoryFields() {
     auto w = openWizard();
     button(w.get(), "cmdNext")->click();
     child<QRadioButton>(w.get(), "optNewOld(1)")->click();
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     for (const QString& name : kMandatoryNew)
         QCOMPARE(FieldColour::of(field(w.get(), name)), FieldColour::red());
     for (const QString& name : kOptionalNew)
@@ -475,7 +499,7 @@ void TestFirstTime::applicationEmailsDiffer() {
     auto w = openWizard();
     fillApplication(w.get(), QStringLiteral("anna@beispiel.example"));
     field(w.get(), "txtEmailRepeat")->setText(QStringLiteral("Anna@beispiel.example"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(FieldColour::of(field(w.get(), "txtEmail")), FieldColour::yellow());
     QCOMPARE(FieldColour::of(field(w.get(), "txtEmailRepeat")), FieldColour::yellow());
     QCOMPARE(child<QLabel>(w.get(), "lblWarning")->text(),
@@ -490,7 +514,7 @@ void TestFirstTime::applicationTermsDeclined() {
     prompter.queueDialog(terms(false));
     auto w = openWizard();
     fillApplication(w.get(), QStringLiteral("anna@beispiel.example"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(prompter.records().size(), 2);
     QCOMPARE(prompter.records().at(0).kind, QStringLiteral("dialog"));
     QCOMPARE(prompter.records().at(0).title, QStringLiteral("AGBs Velmora"));
@@ -511,7 +535,7 @@ void TestFirstTime::applicationAccepted() {
     auto w = openWizard();
     QSignalSpy handOver(w.get(), &frmFirstTime::handOver);
     fillApplication(w.get(), email);
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
 
     const QList<QByteArray> targets = m_provider.receivedTargets(QStringLiteral("CreateUser"));
     QCOMPARE(targets.size(), 1);
@@ -551,7 +575,7 @@ void TestFirstTime::applicationRefused() {
     prompter.queueDialog(terms(true));
     auto w = openWizard();
     fillApplication(w.get(), m_provider.demoEmail());
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Warning);
     QCOMPARE(prompter.messages().first().title, QStringLiteral("Velmora"));
@@ -573,7 +597,7 @@ void TestFirstTime::applicationWithoutUsableAnswer() {
     prompter.queueDialog(terms(true));
     auto w = openWizard();
     fillApplication(w.get(), QStringLiteral("zeit@beispiel.example"));
-    button(w.get(), "cmdDoIt")->click();
+    press(w.get(), "cmdDoIt");
     HttpClient::setDefaultTimeoutForTests(5000);
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Critical);
@@ -612,7 +636,7 @@ void TestFirstTime::completionWrongPassword() {
     auto w = openWizard();
     QSignalSpy handOver(w.get(), &frmFirstTime::handOver);
     field(w.get(), "txtPasswordNew")->setText(QStringLiteral("falsch"));
-    button(w.get(), "cmdCompleteNewCustomer")->click();
+    press(w.get(), "cmdCompleteNewCustomer");
     QCOMPARE(prompter.messages().size(), 1);
     const auto m = prompter.messages().first();
     QCOMPARE(m.icon, Prompter::Icon::Warning);
@@ -634,7 +658,7 @@ void TestFirstTime::completionAccepted() {
         prompter.queueDialog(terms(true));
         auto w = openWizard();
         fillApplication(w.get(), email);
-        button(w.get(), "cmdDoIt")->click();
+        press(w.get(), "cmdDoIt");
         QVERIFY(box(w.get(), "boxCompleteNewCustomer")->isVisible());
         w->close();
     }
@@ -648,7 +672,7 @@ void TestFirstTime::completionAccepted() {
     QVERIFY(box(w.get(), "boxCompleteNewCustomer")->isVisible());
     field(w.get(), "txtPasswordNew")->setText(password);
     child<QCheckBox>(w.get(), "chkRememberPasswordNew")->setChecked(true);
-    button(w.get(), "cmdCompleteNewCustomer")->click();
+    press(w.get(), "cmdCompleteNewCustomer");
 
     QCOMPARE(prompter.messages().size(), 1);
     QCOMPARE(prompter.messages().first().icon, Prompter::Icon::Information);

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,15 @@ std::function<int(QDialog*)> press(const char* button, std::function<void()> bef
         b->click();
         return dialog->result();
     };
+}
+
+// Runs the check to its answer; -1 when none came (the user chose to end the program).
+int runCheck(UpdateCheck& check) {
+    QSignalSpy finished(&check, &UpdateCheck::finished);
+    check.start();
+    if (!finished.wait(20000))
+        return -1;
+    return finished.first().first().toBool() ? 1 : 0;
 }
 
 } // namespace
@@ -110,7 +120,7 @@ void TestUpdateCheck::comparison() {
     ScriptedPrompter prompter;
     UpdateCheck check(&m_client, nullptr);
     check.setOwnNumber(version(own));
-    QCOMPARE(check.run(), notice);
+    QCOMPARE(runCheck(check), int(notice));
     QCOMPARE(check.connectionWindowsShown(), 0);
     QVERIFY(prompter.records().isEmpty());
 }
@@ -139,7 +149,7 @@ void TestUpdateCheck::malformedAnswerShowsConnectionWindowOnce() {
     prompter.queueDialog(press("cmdRetry"));
     UpdateCheck check(&m_client, nullptr);
     check.setOwnNumber(version(QStringLiteral("1.0.0")));
-    QCOMPARE(check.run(), false);
+    QCOMPARE(runCheck(check), 0);
     QCOMPARE(check.connectionWindowsShown(), 1);
     QCOMPARE(prompter.records().size(), 1);
     QCOMPARE(prompter.records().first().kind, QStringLiteral("dialog"));
@@ -154,7 +164,7 @@ void TestUpdateCheck::emptyAnswerThenVersion() {
     prompter.queueDialog(press("cmdRetry"));
     UpdateCheck check(&m_client, nullptr);
     check.setOwnNumber(version(QStringLiteral("2.4.92")));
-    QCOMPARE(check.run(), true);
+    QCOMPARE(runCheck(check), 1);
     QCOMPARE(check.connectionWindowsShown(), 1);
     QVERIFY(!check.exitChosen());
 }
@@ -176,9 +186,9 @@ void TestUpdateCheck::noConnectionHoldsUserUntilRetrySucceeds() {
     });
     UpdateCheck check(&m_client, nullptr);
     check.setOwnNumber(version(QStringLiteral("1.0.0")));
-    const bool notice = check.run();
+    const int notice = runCheck(check);
     HttpClient::setDefaultTimeoutForTests(5000);
-    QCOMPARE(notice, false);
+    QCOMPARE(notice, 0);
     QCOMPARE(check.connectionWindowsShown(), 3);
     QVERIFY(!check.exitChosen());
 }
@@ -203,8 +213,11 @@ void TestUpdateCheck::exitEndsTheCheck() {
     int exits = 0;
     UpdateCheck check(&m_client, nullptr);
     check.setExitAction([&exits] { ++exits; });
-    QCOMPARE(check.run(), false);
-    QCOMPARE(exits, 1);
+    QSignalSpy finished(&check, &UpdateCheck::finished);
+    check.start();
+    // The answer is handled in one go: once the exit ran, a result would have come with it.
+    QTRY_COMPARE(exits, 1);
+    QVERIFY(finished.isEmpty());
     QVERIFY(check.exitChosen());
     QCOMPARE(check.connectionWindowsShown(), 1);
 }
@@ -224,7 +237,7 @@ void TestUpdateCheck::settingsButtonKeepsWindowOpen() {
     UpdateCheck check(&m_client, nullptr);
     check.setOwnNumber(version(QStringLiteral("1.0.0")));
     check.setSettingsAction([&settingsShown] { ++settingsShown; });
-    QCOMPARE(check.run(), false);
+    QCOMPARE(runCheck(check), 0);
     QCOMPARE(settingsShown, 1);
     QVERIFY(stillOpen);
     QCOMPARE(check.connectionWindowsShown(), 1);

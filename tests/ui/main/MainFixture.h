@@ -11,6 +11,7 @@
 #include "ui/main/frmSplash.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -76,7 +77,10 @@ public:
     std::unique_ptr<frmMain> openMain() {
         Branding::fixProductName();
         auto w = std::make_unique<frmMain>();
+        QSignalSpy loaded(w.get(), &frmMain::loaded);
         w->load(nullptr);
+        if (!w->isLoaded() && !loaded.wait(30000))
+            qWarning("main window not loaded");
         w->show();
         return w;
     }

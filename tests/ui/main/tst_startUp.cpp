@@ -62,6 +62,7 @@ void tst_startUp::loadAnnouncesEveryStepInOrder() {
     connect(&splash, &frmSplash::infoShown, [&steps](const QString& t) { steps << t; });
     frmMain w;
     w.load(&splash);
+    QTRY_VERIFY(w.isLoaded());
     QCOMPARE(steps, QStringList(
                         {QStringLiteral("Lade Velmora ..."), QStringLiteral("Lade Theme ..."),
                          QStringLiteral("Initialisiere Vorwahlen ..."), QStringLiteral("Lade Signaturen ..."),
@@ -80,7 +81,7 @@ void tst_startUp::storedNewsVersionSkipsWizard() {
     AppStart start;
     QSignalSpy shown(&start, &AppStart::mainWindowShown);
     start.run();
-    QCOMPARE(shown.size(), 1);
+    QTRY_COMPARE(shown.size(), 1);
     QVERIFY(start.mainWindow() && start.mainWindow()->isVisible());
     QVERIFY(!start.splash()->isVisible());
     QCOMPARE(ToolRegistry::getValue(app, QStringLiteral("firstStartHasRun")), QStringLiteral("true"));

@@ -1,10 +1,13 @@
+#include "common/FetchWait.h"
 #include "core/Cp1252.h"
+#include "net/FetchRequest.h"
 #include "net/GatewayPoster.h"
 #include "net/HttpClient.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServer>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -12,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 // The HTTP client over 127.0.0.1: against a QHttpServer directly and through a real
 // tinyproxy.
@@ -256,8 +261,8 @@ private slots:
         HttpClient client;
         client.setAccessType(accessType);
         client.setProxy(proxyAddress());
-        const HttpClient::FetchResult r =
-            client.fetch(url(QString::fromUtf8("/text?email=m\u00fcller@example.org")));
+        const FetchResult r =
+            waitForFetch(client.get(url(QString::fromUtf8("/text?email=m\u00fcller@example.org"))));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.status, 200);
         QCOMPARE(r.text(), QString::fromUtf8("Müller 12 €"));
@@ -270,7 +275,7 @@ private slots:
         HttpClient client;
         client.setAccessType(HttpClient::NamedProxy);
         client.setProxy(proxyAddress());
-        QVERIFY(client.fetch(url("/text?marke=log")).ok);
+        QVERIFY(waitForFetch(client.get(url("/text?marke=log"))).ok);
         QTRY_VERIFY(proxyLog().contains("/text?marke=log"));
     }
 
@@ -278,7 +283,7 @@ private slots:
         qputenv("http_proxy", "http://" + proxyAddress().toLatin1());
         HttpClient client;
         client.setAccessType(HttpClient::SystemProxy);
-        const HttpClient::FetchResult r = client.fetch(url("/text"));
+        const FetchResult r = waitForFetch(client.get(url("/text")));
         qunsetenv("http_proxy");
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(m_seen.size(), 1);
@@ -307,7 +312,7 @@ private slots:
             target = QStringLiteral("http://127.0.0.1:%1/").arg(m_cutOff.serverPort());
         QElapsedTimer t;
         t.start();
-        const HttpClient::FetchResult r = client.fetch(target, 500);
+        const FetchResult r = waitForFetch(client.get(target, 500));
         QVERIFY(!r.ok);
         QCOMPARE(r.status, status);
         QVERIFY(!r.error.isEmpty());
@@ -320,7 +325,8 @@ private slots:
         client.setAccessType(HttpClient::Direct);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!client.fetch(QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort())).ok);
+        QVERIFY(
+            !waitForFetch(client.get(QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort()))).ok);
         QVERIFY(t.elapsed() < 10000);
         HttpClient::setDefaultTimeoutForTests(0);
     }
@@ -348,11 +354,48 @@ private slots:
         QFETCH(int, size);
         HttpClient client;
         client.setAccessType(HttpClient::Direct);
-        const HttpClient::FetchResult r =
-            client.fetchWithAuth(url("/download"), user, password, maxBytes, 10000);
+        FetchOptions options;
+        options.maxBytes = maxBytes;
+        options.timeoutMs = 10000;
+        const FetchResult r = waitForFetch(client.getWithAuth(url("/download"), user, password, options));
         QCOMPARE(r.ok, ok);
         if (ok)
             QCOMPARE(r.body.size(), size);
+    }
+
+    // A request ends once, whatever ends it; one whose client has gone ends without a word.
+    void requestEndsOnce_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("stalled") << "stall";
+        QTest::newRow("client deleted") << "delete";
+    }
+    void requestEndsOnce() {
+        QFETCH(QString, how);
+        auto client = std::make_unique<HttpClient>();
+        client->setAccessType(HttpClient::Direct);
+        FetchOptions options;
+        options.timeoutMs = 20000;
+        options.stallMs = how == "stall" ? 200 : 0;
+        QPointer<FetchRequest> request = client->getWithAuth(
+            QStringLiteral("http://127.0.0.1:%1/").arg(m_silent.serverPort()), QString(), QString(), options);
+        QSignalSpy finished(request.data(), &FetchRequest::finished);
+        if (how == "cancel") {
+            request->cancel();
+            request->cancel();
+        } else if (how == "delete") {
+            client.reset();
+            QVERIFY(!request);
+            QVERIFY(finished.isEmpty());
+            return;
+        }
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
+        const FetchResult r = finished.first().first().value<FetchResult>();
+        QVERIFY(!r.ok);
+        QCOMPARE(r.cancelled, how == "cancel");
+        QCOMPARE(r.stalled, how == "stall");
+        QTRY_VERIFY(!request); // gone by itself once it has reported
+        QCOMPARE(finished.size(), 1);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private slots:
 
 private:
     void storeOptions(bool firstStartHasRun, qint16 infoVersion);
+    static frmNews::Outcome outcomeOf(frmNews* news);
 
     ProviderProcess m_provider;
     QTemporaryDir m_programDir;
@@ -61,6 +63,15 @@ void TestNews::storeOptions(bool firstStartHasRun, qint16 infoVersion) {
     o.setFirstStartHasRun(firstStartHasRun);
     o.setInfoVersion(infoVersion);
     o.save();
+}
+
+// Runs the window's check and waits for its one answer.
+frmNews::Outcome TestNews::outcomeOf(frmNews* news) {
+    QSignalSpy checked(news, &frmNews::checked);
+    news->checkForInfo();
+    if (checked.isEmpty() && !checked.wait(15000))
+        return frmNews::Outcome(-1);
+    return checked.first().first().value<frmNews::Outcome>();
 }
 
 void TestNews::window() {
@@ -117,7 +128,7 @@ void TestNews::numberRules() {
 
     QWidget main;
     QPointer<frmNews> news = new frmNews(&main);
-    QCOMPARE(news->checkForInfo(), outcome);
+    QCOMPARE(outcomeOf(news), outcome);
     QCOMPARE(m_provider.receivedTargets(QStringLiteral("CheckInfo")).isEmpty(), !firstStartHasRun);
     mOptionen::resetForTests();
     QCOMPARE(int(mOptionen::instance().InfoVersion()), storedAfter);
@@ -128,8 +139,8 @@ void TestNews::numberRules() {
     } else if (closed) {
         QTRY_VERIFY(!news);
     } else {
-        // Stays loaded and hidden until the main window closes it.
-        QTest::qWait(200);
+        // No page was asked for, so nothing can show it later: loaded and hidden until the main
+        // window closes it.
         QVERIFY(news);
         QVERIFY(!news->isVisible());
     }
@@ -141,11 +152,11 @@ void TestNews::shownOncePerBulletin() {
     m_provider.setInfoNumber(5);
     QWidget main;
     QPointer<frmNews> first = new frmNews(&main);
-    QCOMPARE(first->checkForInfo(), frmNews::Outcome::ShowNew);
+    QCOMPARE(outcomeOf(first), frmNews::Outcome::ShowNew);
     // The next start.
     mOptionen::resetForTests();
     QPointer<frmNews> second = new frmNews(&main);
-    QCOMPARE(second->checkForInfo(), frmNews::Outcome::NothingNew);
+    QCOMPARE(outcomeOf(second), frmNews::Outcome::NothingNew);
     delete first;
 }
 
@@ -158,7 +169,7 @@ void TestNews::closeLinkGivesFocusBack() {
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QPointer<frmNews> news = new frmNews(&main);
-    QCOMPARE(news->checkForInfo(), frmNews::Outcome::ShowNew);
+    QCOMPARE(outcomeOf(news), frmNews::Outcome::ShowNew);
     QVERIFY(PageClick::waitUntil([&] { return news && news->isVisible(); }));
     QVERIFY(QTest::qWaitForWindowExposed(news.data()));
     QVERIFY(PageClick::waitUntil([&] { return news->isActiveWindow(); }, 5000));
