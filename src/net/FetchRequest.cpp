@@ -60,8 +60,11 @@ void FetchRequest::complete() {
     m_timer.stop();
     m_stall.stop();
     const FetchResult result = resultOfReply();
-    deleteLater();
+    // A handler may free the client (and this with it) or run events that delete what is due.
+    const QPointer<FetchRequest> self(this);
     emit finished(result);
+    if (self)
+        deleteLater();
 }
 
 FetchResult FetchRequest::resultOfReply() const {

@@ -282,13 +282,14 @@ bool Updater::startDownload(const VersionCheck& check, Failure* failure) {
 void Updater::onDownloaded(const VersionCheck& check, bool downloaded) {
     UpdateDownload* download = m_download;
     m_download = nullptr;
-    download->deleteLater();
     Failure failure;
     bool installed = false;
     if (downloaded)
         installed = install(check, *download, &failure);
     else
         failure = {download->reason(), userTextFor(download->failure()) + kKeptText};
+    // Not before: ending the running clients lets events run, a deferred delete among them.
+    download->deleteLater();
     emit progressStopped();
     finish(installed ? succeed(Result::Updated) : fail(failure));
 }
