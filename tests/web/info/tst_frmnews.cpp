@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 Q_DECLARE_METATYPE(frmNews::Outcome)
 
@@ -30,6 +31,8 @@ private slots:
     void numberRules();
     void shownOncePerBulletin();
     void closeLinkGivesFocusBack();
+    void closedWhileAsking_data();
+    void closedWhileAsking();
 
 private:
     void storeOptions(bool firstStartHasRun, qint16 infoVersion);
@@ -176,6 +179,33 @@ void TestNews::closeLinkGivesFocusBack() {
     QVERIFY(
         PageClick::clickUntil(news->browser(), QStringLiteral("a[href='close://']"), [&] { return !news; }));
     QVERIFY(PageClick::waitUntil([&] { return main.isActiveWindow(); }, 5000));
+}
+
+void TestNews::closedWhileAsking_data() {
+    QTest::addColumn<bool>("parentGoes");
+    QTest::newRow("window closed") << false;
+    QTest::newRow("main window gone") << true;
+}
+
+// Gone before the bulletin number came: nothing is shown or stored, nothing runs for it.
+void TestNews::closedWhileAsking() {
+    QFETCH(bool, parentGoes);
+    storeOptions(true, 1);
+    m_provider.setInfoNumber(7);
+    QVERIFY(m_provider.setFault(QStringLiteral("CheckInfo"), QStringLiteral("delay:1000"), 1));
+    auto main = std::make_unique<QWidget>();
+    QPointer<frmNews> news = new frmNews(main.get());
+    QSignalSpy checked(news.data(), &frmNews::checked);
+    news->checkForInfo();
+    QTRY_COMPARE(m_provider.receivedTargets(QStringLiteral("CheckInfo")).size(), 1);
+    if (parentGoes)
+        main.reset();
+    else
+        news->close();
+    QTRY_VERIFY(!news);
+    QVERIFY(checked.isEmpty());
+    mOptionen::resetForTests();
+    QCOMPARE(int(mOptionen::instance().InfoVersion()), 1);
 }
 
 int main(int argc, char* argv[]) {
