@@ -1,6 +1,7 @@
 #include "net/HttpClient.h"
 
 #include "core/Cp1252.h"
+#include "core/QuitGate.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -142,6 +143,12 @@ HttpClient::FetchResult HttpClient::runBlocking(QNetworkRequest request, const F
 
 HttpClient::FetchResult HttpClient::fetchBlocking(QNetworkRequest request, const FetchOptions& options) {
     FetchResult result;
+    // The program is ending: no new wait may hold it up.
+    if (QuitGate::terminating()) {
+        result.cancelled = true;
+        result.error = QStringLiteral("Die Anfrage wurde abgebrochen.");
+        return result;
+    }
     QNetworkReply* reply = m_nam->get(request);
     const QPointer<QNetworkReply> guard(reply);
     m_fetchReply = reply;

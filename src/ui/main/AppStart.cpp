@@ -63,6 +63,12 @@ frmMain* AppStart::showMainWindow() {
         m_main->setAttribute(Qt::WA_DeleteOnClose);
         m_main->load(m_splash);
     }
+    if (QuitGate::terminating()) {
+        // Ended while it loaded: it goes without having been shown.
+        closeSplash();
+        m_main->close();
+        return m_main;
+    }
     m_main->show();
     closeSplash();
     emit mainWindowShown(m_main);
@@ -75,6 +81,9 @@ void AppStart::showFirstStartWizard() {
     auto* wizard = new frmFirstTime();
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     m_wizard = wizard;
-    connect(wizard, &frmFirstTime::handOver, this, [this] { showMainWindow(); });
+    connect(wizard, &frmFirstTime::handOver, this, [this] {
+        if (!QuitGate::terminating())
+            showMainWindow();
+    });
     wizard->show();
 }
