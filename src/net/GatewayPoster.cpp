@@ -362,8 +362,12 @@ void GatewayPoster::onDisconnected() {
         return;
     }
     // Whatever the gateway did with the request is unknown; it is not sent again.
-    fail(m_written ? QStringLiteral("Die Verbindung zum SMS Gateway wurde ohne Antwort beendet.")
-                   : QStringLiteral("Keine Verbindung zum SMS Gateway möglich."));
+    if (m_written)
+        fail(QStringLiteral("Die Verbindung zum SMS Gateway wurde ohne Antwort beendet."));
+    else if (!m_certificateProblem.isEmpty())
+        fail(m_certificateProblem);
+    else
+        fail(QStringLiteral("Keine Verbindung zum SMS Gateway %1 möglich.").arg(m_url.host()));
 }
 
 void GatewayPoster::onSocketError() {
