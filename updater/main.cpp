@@ -3,8 +3,10 @@
 
 #include "VelmoraResources.h"
 #include "core/Branding.h"
+#include "core/QuitGate.h"
 #include "core/tools.h"
 #include "platform/base/ProgramStart.h"
+#include "platform/gui/TerminationSignal.h"
 
 #include <QApplication>
 
@@ -19,13 +21,15 @@ int main(int argc, char* argv[]) {
     program.setUp(app);
     initVelmoraResources();
     Branding::fixProductName();
+    // SIGTERM and SIGINT end it in order, also while it asks the server before its window shows.
+    TerminationSignal termination;
 
     UpdaterHooks hooks = UpdaterHooks::system();
     hooks.message = UpdaterWindow::promptMessages();
     Updater updater(tools::programDir(), hooks);
     UpdaterWindow window(updater);
     QObject::connect(&window, &UpdaterWindow::prepared, &app, [&window](bool show) {
-        if (show)
+        if (show && !QuitGate::terminating())
             window.show();
         else
             QCoreApplication::quit();

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "core/QuitGate.h"
 #include "platform/base/LogCategories.h"
 #include "platform/base/ProgramStart.h"
 #include "platform/base/SingleInstance.h"
@@ -45,6 +46,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
     program.setUp(app);
+    // A session that ends closes the windows in order, so the session is saved; installed
+    // first, so a signal at any later moment of the start-up is heard.
+    TerminationSignal termination;
 
     // Two clients would share one settings file and one send path.
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -63,12 +67,15 @@ int main(int argc, char* argv[]) {
     }
 
     initVelmoraResources();
-    // A session that ends closes the windows in order, so the session is saved.
-    TerminationSignal termination;
 
     AppStart start;
     QObject::connect(&instance, &SingleInstance::activationRequested, &start,
                      [&start] { comeForward(start); });
+    // The process may stay a while for a request on the wire; a new start must not meet it.
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &instance, &SingleInstance::release);
     start.run();
+    // Ended during the start-up: a quit asked for before the event loop runs would be lost.
+    if (QuitGate::terminating())
+        return 0;
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
 #include "journal/JournalRecorder.h"
+#include "net/HttpClient.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -80,16 +81,26 @@ bool CommandLineSender::prepare() {
     }
     m_url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
                                   m_command.job.has_value());
+    if (!o.xmlIsServerUsed() && !GatewayPoster::isPostable(HttpClient::toUrl(m_url))) {
+        // Said once, not once per row: no row of the list could go out.
+        fail(QStringLiteral("Die Adresse des SMS Gateways „%1“ ist ungültig. Es wurde nichts gesendet.")
+                 .arg(m_url),
+             kNotAllConfirmed);
+        return false;
+    }
     m_engine = new SendEngine();
     m_engine->setAccess(ProxyConfig::httpAccessType(), ProxyConfig::httpProxy());
     m_engine->resolveProxyFor(m_url);
     m_journal = std::make_shared<JournalRecorder>();
     m_engine->setOutcomeSink(m_journal);
     connect(m_engine, &SendEngine::requestFinished, this, &CommandLineSender::onFinished);
+    // A request whose row could not be written is not sent (see post()); this is said when
+    // an outcome could not be recorded.
     connect(m_journal.get(), &JournalRecorder::writeFailed, this, [this](const QString& error) {
+        if (m_recording)
+            return;
         m_err << QStringLiteral(
-                     "Warnung: Das Journal der gesendeten Nachrichten kann nicht geschrieben werden "
-                     "(%1). Es wird trotzdem gesendet.\n")
+                     "Warnung: Das Journal der gesendeten Nachrichten kann nicht geschrieben werden (%1).\n")
                      .arg(error);
         m_err.flush();
     });
@@ -218,7 +229,13 @@ void CommandLineSender::post(const Request& r) {
     const cOptionen& o = mOptionen::instance();
     const JournalEntry e = JournalEntry::request(r.name, r.number, r.text, r.part, r.parts, r.costPerSms,
                                                  o.xmlIsServerUsed() ? o.XmlPfad() : m_url, m_command.job);
+    m_recording = true;
     const qint64 journalId = m_journal->recordRequest(e);
+    m_recording = false;
+    if (journalId <= 0) {
+        stopUnrecorded();
+        return;
+    }
     if (o.xmlIsServerUsed()) {
         writeDrop(r, journalId);
         return;
@@ -228,6 +245,20 @@ void CommandLineSender::post(const Request& r) {
     f.job = m_command.job;
     m_engine->enqueue(m_url, SendRequest::body(f), QByteArray(SendRequest::kContentTypeHeader),
                       m_command.single ? SendEngine::Kind::Single : SendEngine::Kind::Bulk, journalId);
+}
+
+// A request the journal has no row of must not go out: a rerun could not know it was sent.
+void CommandLineSender::stopUnrecorded() {
+    m_err << QStringLiteral("velmora-send: Das Journal der gesendeten Nachrichten kann nicht geschrieben "
+                            "werden (%1). Der Versand wurde vor Nachricht %2 von %3 angehalten.\n")
+                 .arg(m_journal->journal().lastError())
+                 .arg(m_next + 1)
+                 .arg(m_requests.size());
+    m_err.flush();
+    m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
+    m_status = kNotAllConfirmed;
+    m_next = int(m_requests.size());
+    finish();
 }
 
 void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
@@ -301,11 +332,11 @@ void CommandLineSender::finish() {
         this, [this] { emit finished(m_status); }, Qt::QueuedConnection);
 }
 
-void CommandLineSender::fail(const QString& error) {
+void CommandLineSender::fail(const QString& error, int status) {
     m_finished = true;
     m_err << QStringLiteral("velmora-send: ") << error << '\n';
     m_err.flush();
-    m_status = kCannotRun;
+    m_status = status;
     QMetaObject::invokeMethod(
         this, [this] { emit finished(m_status); }, Qt::QueuedConnection);
 }

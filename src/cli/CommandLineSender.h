@@ -60,7 +60,8 @@ private:
     void onFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void report(const Request& request, JournalOutcome outcome, const QString& reply);
     void finish();
-    void fail(const QString& error);
+    void fail(const QString& error, int status = kCannotRun);
+    void stopUnrecorded();
     MultiSmsEntry planEntry(const MultiSmsEntry& entry) const;
 
     SendCommand m_command;
@@ -75,6 +76,7 @@ private:
     int m_status = kAllConfirmed;
     bool m_interrupted = false;
     bool m_finished = false;
+    bool m_recording = false; // a request's row is being written: its failure stops the run
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
 };

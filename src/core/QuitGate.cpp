@@ -5,6 +5,7 @@
 namespace {
 int g_holds = 0;
 bool g_quitRequested = false;
+bool g_terminating = false;
 
 void quitNow() {
     g_quitRequested = false;
@@ -35,4 +36,17 @@ int QuitGate::holds() {
 
 bool QuitGate::quitRequested() {
     return g_quitRequested;
+}
+
+void QuitGate::requestTermination() {
+    g_terminating = true;
+    requestQuit();
+    // quit() is lost before the application's event loop runs; exit() also ends the waits of
+    // the start-up (a blocking fetch, a modal window) that run their own loops.
+    if (g_holds == 0)
+        QCoreApplication::exit(0);
+}
+
+bool QuitGate::terminating() {
+    return g_terminating;
 }

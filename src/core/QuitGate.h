@@ -10,4 +10,9 @@ public:
     static void requestQuit();
     static int holds();
     static bool quitRequested();
+    // SIGTERM or SIGINT: quit as soon as possible, also when it arrives before the event loop
+    // runs or inside a wait of the start-up. Stays set; start-up steps and blocking fetches
+    // look at it and stop.
+    static void requestTermination();
+    static bool terminating();
 };

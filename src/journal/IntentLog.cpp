@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +28,10 @@ qint64 msecs(const QDateTime& t) {
 
 QDateTime fromMsecs(qint64 ms) {
     return ms < 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+bool rename(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool lock(QFile& file) {
@@ -110,18 +115,25 @@ bool IntentLog::fail(int error) {
 bool IntentLog::open() {
     if (m_map)
         return true;
-    // A name no earlier writer had: a file left behind is never mistaken for this one.
-    m_file.setFileName(
-        m_journalPath +
-        QStringLiteral("-intent-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
+    // A name no earlier writer had: a file left behind is never mistaken for this one. It is
+    // created and locked under a name takeOver() does not look at, and only then given its
+    // real one, so no other program can take it over in between.
+    const QString unique =
+        QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    m_file.setFileName(m_journalPath + QStringLiteral("-opening-") + unique);
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         m_error = m_file.errorString();
         return false;
     }
-    if (!lock(m_file))
+    m_path = m_journalPath + QStringLiteral("-intent-") + unique;
+    if (!lock(m_file)) {
         fail(errno);
-    else if (reserve(kFirstSize))
-        return true;
+    } else if (reserve(kFirstSize)) {
+        if (rename(m_file.fileName(), m_path))
+            return true;
+        fail(errno);
+    }
+    unmap();
     m_file.close();
     m_file.remove();
     return false;
@@ -190,7 +202,8 @@ void IntentLog::discard() {
     if (!m_file.isOpen())
         return;
     unmap();
-    m_file.remove();
+    m_file.close();
+    QFile::remove(m_path);
 }
 
 IntentLog::Records IntentLog::read(const QByteArray& bytes) {
@@ -247,6 +260,14 @@ void IntentLog::takeOver(const QString& journalPath, const std::function<bool(co
         if (!file.open(QIODevice::ReadOnly) || !lock(file))
             continue; // a living writer's
         if (apply(read(file.readAll())))
+            file.remove();
+    }
+    // A writer that died while opening its file left it empty under its first name.
+    const QString opening = info.fileName() + QStringLiteral("-opening-*");
+    for (const QFileInfo& f :
+         QDir(info.absolutePath()).entryInfoList({opening}, QDir::Files | QDir::Hidden)) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly) && lock(file))
             file.remove();
     }
 }

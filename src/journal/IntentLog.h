@@ -52,6 +52,7 @@ private:
 
     QString m_journalPath;
     QFile m_file;
+    QString m_path; // the file's name once it is locked
     QString m_error;
     char* m_map = nullptr;
     qint64 m_capacity = 0; // bytes mapped, all of them allocated on disk

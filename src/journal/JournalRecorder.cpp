@@ -1,7 +1,6 @@
 #include "journal/JournalRecorder.h"
 
-#include "core/Cp1252.h"
-#include "gateway/GatewayReply.h"
+#include "journal/RequestOutcome.h"
 
 #include <QCoreApplication>
 
@@ -81,21 +80,8 @@ void JournalRecorder::recordDrop(qint64 id, bool written, const QString& error) 
 }
 
 JournalRecorder::Classified JournalRecorder::classify(const GatewayPoster::Result& result) {
-    if (!result.written)
-        return {JournalOutcome::NotSent, result.error};
-    if (!result.complete || result.tooLarge)
-        return {JournalOutcome::Unknown, result.error};
-    const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
-    const QString reply = messages.join(QStringLiteral("; "));
-    if (result.status >= 500)
-        return {JournalOutcome::Unknown,
-                QStringLiteral("HTTP %1 %2").arg(result.status).arg(reply).trimmed()};
-    if (result.status >= 400)
-        return {JournalOutcome::Refused,
-                QStringLiteral("HTTP %1 %2").arg(result.status).arg(reply).trimmed()};
-    if (GatewayReply::firstSuccess(messages) >= 0)
-        return {JournalOutcome::Confirmed, reply};
-    return {JournalOutcome::Refused, reply};
+    const RequestOutcome o = RequestOutcome::of(result);
+    return {o.outcome, o.journalText()};
 }
 
 void JournalRecorder::requestEnded(qint64 tag, const GatewayPoster::Result& result) {

@@ -76,13 +76,19 @@ bool GatewayPoster::canReuse(const QUrl& url) const {
            !peerHasSpoken(m_socket->socketDescriptor());
 }
 
-bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArray& extraHeaderLines) {
+bool GatewayPoster::isPostable(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    if (m_busy || !url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArray& extraHeaderLines) {
+    if (m_busy || !isPostable(url))
         return false;
+    const QString scheme = url.scheme().toLower();
     m_busy = true;
     m_written = false;
+    m_certificateProblem.clear();
     m_url = url;
     m_result = Result();
     m_buffer.clear();
@@ -152,6 +158,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
         socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         auto* ssl = static_cast<QSslSocket*>(socket);
         connect(ssl, &QSslSocket::encrypted, this, &GatewayPoster::writeRequest);
+        connect(ssl, &QSslSocket::sslErrors, this, &GatewayPoster::noteCertificateErrors);
         ssl->connectToHostEncrypted(url.host(), quint16(port));
         return;
     }
@@ -355,8 +362,12 @@ void GatewayPoster::onDisconnected() {
         return;
     }
     // Whatever the gateway did with the request is unknown; it is not sent again.
-    fail(m_written ? QStringLiteral("Die Verbindung zum SMS Gateway wurde ohne Antwort beendet.")
-                   : QStringLiteral("Keine Verbindung zum SMS Gateway möglich."));
+    if (m_written)
+        fail(QStringLiteral("Die Verbindung zum SMS Gateway wurde ohne Antwort beendet."));
+    else if (!m_certificateProblem.isEmpty())
+        fail(m_certificateProblem);
+    else
+        fail(QStringLiteral("Keine Verbindung zum SMS Gateway %1 möglich.").arg(m_url.host()));
 }
 
 void GatewayPoster::onSocketError() {
@@ -366,9 +377,28 @@ void GatewayPoster::onSocketError() {
         onDisconnected();
         return;
     }
-    const QString reason = m_socket->errorString();
-    fail(m_written ? QStringLiteral("Die Verbindung zum SMS Gateway wurde unterbrochen (%1).").arg(reason)
-                   : QStringLiteral("Keine Verbindung zum SMS Gateway möglich (%1).").arg(reason));
+    fail(m_written ? QStringLiteral("Die Verbindung zum SMS Gateway wurde unterbrochen (%1).")
+                         .arg(m_socket->errorString())
+                   : connectFailureText());
+}
+
+// Why nothing reached the gateway, in one line the user can act on.
+QString GatewayPoster::connectFailureText() const {
+    if (!m_certificateProblem.isEmpty())
+        return m_certificateProblem;
+    const bool proxyError = m_socket->error() >= QAbstractSocket::ProxyAuthenticationRequiredError &&
+                            m_socket->error() <= QAbstractSocket::ProxyProtocolError;
+    return (proxyError
+                ? QStringLiteral("Keine Verbindung über den Proxy %1 möglich (%2).")
+                      .arg(m_proxy.hostName() + u':' + QString::number(m_proxy.port()))
+                : QStringLiteral("Keine Verbindung zum SMS Gateway %1 möglich (%2).").arg(m_url.host()))
+        .arg(m_socket->errorString());
+}
+
+void GatewayPoster::noteCertificateErrors(const QList<QSslError>& errors) {
+    if (!errors.isEmpty())
+        m_certificateProblem = QStringLiteral("Dem Zertifikat des SMS Gateways %1 wird nicht vertraut (%2).")
+                                   .arg(m_url.host(), errors.first().errorString());
 }
 
 void GatewayPoster::complete() {

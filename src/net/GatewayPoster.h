@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -33,6 +35,8 @@ public:
 
     static constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024;
     static constexpr int kDefaultTimeoutMs = 60000;
+    // How long a request whose sender still waits for a late reply is kept open at most.
+    static constexpr int kLateReplyTimeoutMs = 10 * 60 * 1000;
 
     explicit GatewayPoster(QObject* parent = nullptr);
     ~GatewayPoster() override;
@@ -48,6 +52,8 @@ public:
     // that is not http(s). Ends with finished() and stateChanged(12 or 11).
     bool post(const QUrl& url, const QByteArray& body, const QByteArray& extraHeaderLines);
     bool isBusy() const { return m_busy; }
+    // An http(s) address with a host: the only kind post() takes.
+    static bool isPostable(const QUrl& url);
     // Ends the request under way as failed; whatever was written stays written.
     void abort();
     const Result& lastResult() const { return m_result; }
@@ -68,6 +74,8 @@ private:
     void onReadyRead();
     void onDisconnected();
     void onSocketError();
+    QString connectFailureText() const;
+    void noteCertificateErrors(const QList<QSslError>& errors);
     bool parseHead();
     bool parseBody();
     bool parseChunks();
@@ -91,6 +99,7 @@ private:
     bool m_busy = false;
     bool m_reporting = false; // ended, the report still to be delivered
     bool m_written = false;
+    QString m_certificateProblem;
     QUrl m_url;
     QByteArray m_request;
     QByteArray m_buffer;

@@ -9,6 +9,7 @@
 
 namespace {
 int g_transferTimeoutMs = GatewayPoster::kDefaultTimeoutMs;
+int g_lateReplyMs = GatewayPoster::kLateReplyTimeoutMs;
 
 QNetworkProxy namedProxy(const QString& hostColonPort) {
     const qsizetype colon = hostColonPort.lastIndexOf(u':');
@@ -37,9 +38,24 @@ int SendEngine::transferTimeoutMs() {
     return g_transferTimeoutMs;
 }
 
-SendEngine::SendEngine(QObject* parent) : QObject(parent), m_poster(new GatewayPoster(this)) {
-    m_poster->setObjectName(QStringLiteral("iNet"));
-    connect(m_poster, &GatewayPoster::finished, this, &SendEngine::onFinished);
+void SendEngine::setLateReplyMsForTests(int ms) {
+    g_lateReplyMs = ms > 0 ? ms : GatewayPoster::kLateReplyTimeoutMs;
+}
+
+int SendEngine::lateReplyMs() {
+    return g_lateReplyMs;
+}
+
+SendEngine::SendEngine(QObject* parent) : QObject(parent), m_poster(newPoster()) {
+    m_detachTimer.setSingleShot(true);
+    connect(&m_detachTimer, &QTimer::timeout, this, &SendEngine::detachCurrent);
+}
+
+GatewayPoster* SendEngine::newPoster() {
+    auto* poster = new GatewayPoster(this);
+    poster->setObjectName(QStringLiteral("iNet"));
+    connect(poster, &GatewayPoster::finished, this, &SendEngine::onFinished);
+    return poster;
 }
 
 SendEngine::~SendEngine() {
@@ -93,40 +109,87 @@ void SendEngine::dropQueue() {
 }
 
 void SendEngine::pump() {
-    while (!m_poster->isBusy() && !m_queue.isEmpty()) {
-        m_current = m_queue.takeFirst();
-        m_poster->setTimeoutMs(g_transferTimeoutMs);
-        if (m_poster->post(HttpClient::toUrl(m_current.url), m_current.body, m_current.headers)) {
-            if (!m_holding) {
-                m_holding = true;
-                QuitGate::hold();
-            }
-            return;
-        }
-        GatewayPoster::Result refused;
-        refused.error = QStringLiteral("Die Adresse des SMS Gateways ist ungültig.");
-        if (m_sink && m_current.tag != 0)
-            m_sink->requestEnded(m_current.tag, refused);
-        emit requestFinished(m_current.id, m_current.kind, refused);
+    if (m_poster->isBusy() || m_unpostable || m_queue.isEmpty())
+        return;
+    m_current = m_queue.takeFirst();
+    const bool waitsLate = m_lateReplies && m_current.kind == Kind::Single;
+    m_poster->setTimeoutMs(waitsLate ? qMax(g_lateReplyMs, g_transferTimeoutMs) : g_transferTimeoutMs);
+    if (!m_poster->post(HttpClient::toUrl(m_current.url), m_current.body, m_current.headers)) {
+        // Said from the event loop: a receiver that queues the next request from its handler
+        // must not come back here on the same stack, once per row of a long list.
+        m_unpostable = true;
+        QMetaObject::invokeMethod(this, &SendEngine::reportUnpostable, Qt::QueuedConnection);
+        return;
     }
+    if (!m_holding) {
+        m_holding = true;
+        QuitGate::hold();
+    }
+    if (waitsLate)
+        m_detachTimer.start(g_transferTimeoutMs);
+}
+
+void SendEngine::reportUnpostable() {
+    GatewayPoster::Result refused;
+    refused.error = QStringLiteral("Die Adresse des SMS Gateways ist ungültig.");
+    m_unpostable = false;
+    onFinished(refused);
+}
+
+void SendEngine::report(const Pending& request, const GatewayPoster::Result& result) {
+    if (m_sink && request.tag != 0)
+        m_sink->requestEnded(request.tag, result);
+    if (!m_released)
+        emit requestFinished(request.id, request.kind, result);
 }
 
 void SendEngine::onFinished(const GatewayPoster::Result& result) {
-    const Pending done = m_current;
-    m_current = Pending();
-    if (m_sink && done.tag != 0)
-        m_sink->requestEnded(done.tag, result);
-    if (!m_released)
-        emit requestFinished(done.id, done.kind, result);
+    m_detachTimer.stop();
+    const Pending done = std::exchange(m_current, Pending());
+    report(done, result);
     pump();
-    if (m_poster->isBusy())
+    settle();
+}
+
+// The request stays open on its own poster and connection; the next one gets a fresh poster.
+void SendEngine::detachCurrent() {
+    if (!m_poster->isBusy())
         return;
-    if (m_holding) {
+    GatewayPoster* old = m_poster;
+    disconnect(old, &GatewayPoster::finished, this, &SendEngine::onFinished);
+    connect(old, &GatewayPoster::finished, this,
+            [this, old, request = m_current](const GatewayPoster::Result& result) {
+                onLateFinished(old, request, result);
+            });
+    ++m_lingering;
+    m_current = Pending();
+    m_poster = newPoster();
+    m_poster->setProxy(old->proxy());
+    qCDebug(lcSend) << "request waits for a late reply on its own connection;" << m_lingering << "waiting";
+    pump();
+    settle();
+}
+
+void SendEngine::onLateFinished(GatewayPoster* poster, const Pending& request,
+                                const GatewayPoster::Result& result) {
+    --m_lingering;
+    poster->deleteLater();
+    report(request, result);
+    settle();
+}
+
+// Lets the process go, and the engine once released, when nothing is under way any more;
+// says idle when nothing is on the engine's own wire (a late reply may still be awaited).
+void SendEngine::settle() {
+    if (isPosting())
+        return;
+    if (m_lingering == 0 && m_holding) {
         m_holding = false;
         QuitGate::release();
     }
     if (m_released) {
-        deleteLater();
+        if (m_lingering == 0)
+            deleteLater();
         return;
     }
     if (m_queue.isEmpty())
@@ -138,6 +201,6 @@ void SendEngine::release() {
     dropQueue();
     disconnect(this, &SendEngine::requestFinished, nullptr, nullptr);
     disconnect(this, &SendEngine::idle, nullptr, nullptr);
-    if (!m_poster->isBusy())
+    if (!isPosting() && m_lingering == 0)
         deleteLater();
 }

@@ -6,13 +6,17 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 // The queue of a window's gateway requests: one on the wire at a time, each written once.
 // It reacts to completion, time-out and failure through signals and never waits in a nested
 // event loop, so a window may close at any moment. When its owner goes (release()), nothing
-// more is posted; the request already on the wire may finish or time out, keeping the process
+// more is posted; the requests already on the wire may finish or time out, keeping the process
 // alive that long, and then the engine deletes itself.
+// With late replies on, a single send's request that has not been answered within the
+// transfer time-out stays open on its own connection (up to the poster's late-reply bound), so
+// a reply that comes late is still heard; the engine is free for the next request meanwhile.
 class SendEngine : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +42,11 @@ public:
     // Drops every queued request that has not reached the wire.
     void cancelQueued();
     int queued() const { return int(m_queue.size()); }
-    bool isPosting() const { return m_poster->isBusy(); }
+    // Single-send requests wait for a late reply (see the class comment).
+    void setLateReplies(bool on) { m_lateReplies = on; }
+    // Requests still waiting for a late reply.
+    int lingering() const { return m_lingering; }
+    bool isPosting() const { return m_poster->isBusy() || m_unpostable; }
     bool isIdle() const { return !isPosting() && m_queue.isEmpty(); }
 
     // The owner goes: see the class comment.
@@ -48,6 +56,8 @@ public:
 
     static void setTransferTimeoutMsForTests(int ms);
     static int transferTimeoutMs();
+    static void setLateReplyMsForTests(int ms);
+    static int lateReplyMs();
 
 signals:
     void requestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
@@ -64,9 +74,15 @@ private:
         qint64 tag = 0;
     };
 
+    GatewayPoster* newPoster();
     void pump();
+    void reportUnpostable();
     void dropQueue();
+    void detachCurrent();
     void onFinished(const GatewayPoster::Result& result);
+    void onLateFinished(GatewayPoster* poster, const Pending& request, const GatewayPoster::Result& result);
+    void report(const Pending& request, const GatewayPoster::Result& result);
+    void settle();
 
     GatewayPoster* m_poster = nullptr;
     QList<Pending> m_queue;
@@ -77,4 +93,8 @@ private:
     std::shared_ptr<SendOutcomeSink> m_sink;
     bool m_released = false;
     bool m_holding = false;
+    bool m_lateReplies = false;
+    bool m_unpostable = false; // a request that could not be posted, its end still to be reported
+    int m_lingering = 0;
+    QTimer m_detachTimer;
 };

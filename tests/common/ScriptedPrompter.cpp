@@ -25,6 +25,8 @@ QMessageBox::StandardButton ScriptedPrompter::message(QWidget*, Icon icon, const
                                                       QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton) {
     m_records.append({QStringLiteral("message"), icon, title, text, buttons});
+    if (m_whileOpen)
+        m_whileOpen();
     if (!m_buttons.isEmpty())
         return m_buttons.dequeue();
     return defaultButton != QMessageBox::NoButton ? defaultButton : QMessageBox::Ok;

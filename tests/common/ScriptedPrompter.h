@@ -33,6 +33,10 @@ public:
     // example the bulk preview's "cmdSend") and returns the window's result.
     void queuePress(const QString& buttonName);
 
+    // Runs while each message box is open, before it is answered: a real box runs the event
+    // loop meanwhile, and a test can do the same to catch handlers that run in between.
+    void setWhileOpen(std::function<void()> action) { m_whileOpen = std::move(action); }
+
     const QList<Record>& records() const { return m_records; }
     QList<Record> messages() const;
     void clear() { m_records.clear(); }
@@ -54,4 +58,5 @@ private:
     QQueue<QMessageBox::StandardButton> m_buttons;
     QQueue<QString> m_paths;
     QQueue<std::function<int(QDialog*)>> m_dialogs;
+    std::function<void()> m_whileOpen;
 };

@@ -4,6 +4,7 @@
 #include "logic/Updater.h"
 
 #include "core/Branding.h"
+#include "core/QuitGate.h"
 #include "platform/gui/Prompter.h"
 #include "platform/gui/SvgPicture.h"
 
@@ -191,6 +192,9 @@ void UpdaterWindow::closeEvent(QCloseEvent* event) {
 
 std::function<void(UpdaterHooks::Icon, const QString&, const QString&)> UpdaterWindow::promptMessages() {
     return [](UpdaterHooks::Icon icon, const QString& title, const QString& text) {
+        // Ending on a signal: no box may hold the program up (the log has the line).
+        if (QuitGate::terminating())
+            return;
         Prompter::Icon shown = Prompter::Icon::NoIcon;
         if (icon == UpdaterHooks::Icon::Information)
             shown = Prompter::Icon::Information;

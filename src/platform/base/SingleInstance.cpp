@@ -27,8 +27,15 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent)
     : QObject(parent), m_socketPath(socketPathFor(key)) {}
 
 SingleInstance::~SingleInstance() {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    release();
+}
+
+void SingleInstance::release() {
+    if (!m_server)
+        return;
+    m_server->close(); // removes the socket file
+    delete m_server;
+    m_server = nullptr;
 }
 
 QString SingleInstance::socketPathFor(const QString& key) {

@@ -23,6 +23,9 @@ public:
     ~SingleInstance() override;
 
     Claim claim();
+    // Gives up the claim: a later start becomes the first, even while this process still
+    // finishes what it must before it ends.
+    void release();
     QString socketPath() const { return m_socketPath; }
     QString errorString() const { return m_error; }
 

@@ -16,7 +16,8 @@ bool TerminationSignal::isInstalled() const {
 
 void TerminationSignal::onReceived(int signalNumber) {
     emit received(signalNumber);
+    // Set first: windows closed now must not open others (the wizard's hand-over, the
+    // connection window), and no blocking fetch of the start-up may begin.
+    QuitGate::requestTermination();
     QApplication::closeAllWindows();
-    // A request already on the wire to the gateway may end first (bounded by its time-out).
-    QuitGate::requestQuit();
 }

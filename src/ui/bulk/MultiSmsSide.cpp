@@ -26,15 +26,8 @@ QString skippedText(const MultiSmsEntry& entry) {
 
 MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {
     SendController& sender = main->sender();
-    m_replyConnection =
-        QObject::connect(&sender, &SendController::bulkReplyReceived, main,
-                         [this](const QStringList& messages) { showReplyMessages(messages); });
-    // A reply that could not be taken is said in the log; no reply at all leaves no line.
-    m_failureConnection =
-        QObject::connect(&sender, &SendController::bulkRequestFailed, main, [this](const QString& text) {
-            if (!text.isEmpty())
-                showReplyMessages({text});
-        });
+    m_replyConnection = QObject::connect(&sender, &SendController::bulkRequestEnded, main,
+                                         [this](const RequestOutcome& outcome) { logOutcome(outcome); });
     m_idleConnection = QObject::connect(&sender.engine(), &SendEngine::idle, main, [this] { advance(); });
 }
 
@@ -42,7 +35,6 @@ MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {
 // The progress window is the user's to close.
 MultiSmsSide::~MultiSmsSide() {
     QObject::disconnect(m_replyConnection);
-    QObject::disconnect(m_failureConnection);
     QObject::disconnect(m_idleConnection);
     windowClosing();
     if (m_log)
@@ -151,6 +143,7 @@ void MultiSmsSide::sendMultiSMS() {
     }
     frmMultiSMSLog* log = ensureLog();
     m_next = 0;
+    m_counts = {};
     beginJournalRun();
     m_running = true;
     log->startRun(int(m_entries.size()));
@@ -165,32 +158,41 @@ bool MultiSmsSide::previewAccepted() {
 }
 
 // One entry at a time: the next is looked at only when the engine has ended every request
-// of the one before, so a cancel pressed meanwhile stops every later entry. The last entry's
-// reply may arrive after the run has ended.
+// of the one before, so a cancel pressed meanwhile stops every later entry. The run ends when
+// the last request has ended, with a line that sums up the outcomes.
 void MultiSmsSide::advance() {
+    // A question asked while an entry is sent lets events run; the engine's idle signal must
+    // not start the next entry from inside it.
+    if (m_inEntry)
+        return;
     while (m_running) {
         if (!m_main || !m_log) {
             m_running = false;
             return;
         }
+        if (!m_main->sender().engine().isIdle())
+            return; // the engine's idle signal brings the run back here
         if (m_next >= m_entries.size()) {
+            // Only once every request has ended, so the summary counts them all.
             finishRun();
             return;
         }
-        if (!m_main->sender().engine().isIdle())
-            return; // the engine's idle signal brings the run back here
         const MultiSmsEntry entry = m_entries.at(m_next);
         const int i = ++m_next;
         if (m_log->cancelSend()) {
+            m_counts.add(JournalOutcome::NotSent);
             m_log->setStatus(BulkRun::kCancelling);
         } else {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (skippedByContinuation(i - 1)) {
                 // done before the run was interrupted
             } else if (number.isEmpty()) {
+                m_counts.add(JournalOutcome::NotSent);
                 m_log->prependMessage(skippedText(entry));
-            } else if (!sendEntry(entry, number)) {
-                finishRun(); // the local server's folder takes no more messages
+            } else if (!sendEntry(entry, number) || !m_running) {
+                // Nothing more can go out (see sendEntry), or the window closed meanwhile.
+                if (m_running)
+                    finishRun();
                 return;
             }
             if (!m_log)
@@ -201,10 +203,19 @@ void MultiSmsSide::advance() {
     }
 }
 
+// False when the run must stop: the local server's folder takes no more messages, or the
+// journal cannot record the next request (it must not go out unrecorded).
 bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry, const QString& number) {
     m_action.entryIndex = m_next - 1;
-    return m_main->sender().sendMessage(m_action, number, BulkRun::personalise(m_template, entry),
-                                        entry.name);
+    // The action is copied: the window may close while a question of this entry is open.
+    const SendController::Action action = m_action;
+    m_inEntry = true;
+    const bool ok =
+        m_main->sender().sendMessage(action, number, BulkRun::personalise(m_template, entry), entry.name);
+    m_inEntry = false;
+    if (!ok && m_log && m_main && !m_main->sender().lastJournalRefusal().isEmpty())
+        m_log->prependMessage(m_main->sender().lastJournalRefusal());
+    return ok;
 }
 
 void MultiSmsSide::finishRun() {
@@ -212,10 +223,21 @@ void MultiSmsSide::finishRun() {
     m_entries.clear();
     m_skip.clear();
     m_action = SendController::Action();
-    if (m_log)
+    if (m_log) {
         m_log->finishRun();
+        m_log->prependMessage(RequestOutcome::summary(m_counts));
+    }
     if (m_main)
         m_main->refreshCredits();
+}
+
+// Each request of the run leaves one line: the gateway's messages, or what became of it.
+void MultiSmsSide::logOutcome(const RequestOutcome& outcome) {
+    m_counts.add(outcome.outcome);
+    if (outcome.messages.isEmpty())
+        showReplyMessages({outcome.line()});
+    else
+        showReplyMessages(outcome.messages);
 }
 
 void MultiSmsSide::showReplyMessages(const QStringList& messages) {

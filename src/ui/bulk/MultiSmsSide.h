@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/MultiSmsEntry.h"
+#include "journal/RequestOutcome.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/SendController.h"
 
@@ -53,6 +54,7 @@ private:
     void advance();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun();
+    void logOutcome(const RequestOutcome& outcome);
 
     // ---- Interrupted runs (journal) ---------------------------------------------------
     // A run interrupted earlier continues with its own run id and skips what it has done.
@@ -75,9 +77,10 @@ private:
     QString m_template;
     SendController::Action m_action;
     int m_next = 0;
+    bool m_inEntry = false;
+    RequestOutcome::Counts m_counts;
     QMetaObject::Connection m_idleConnection;
     QMetaObject::Connection m_replyConnection;
-    QMetaObject::Connection m_failureConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
     QSet<int> m_skip;                           // of the run going on
 };

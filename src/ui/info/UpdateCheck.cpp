@@ -1,6 +1,7 @@
 #include "ui/info/UpdateCheck.h"
 
 #include "core/Branding.h"
+#include "core/QuitGate.h"
 #include "core/VersionNumber.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
@@ -19,6 +20,8 @@ UpdateCheck::UpdateCheck(HttpClient* client, QWidget* mainWindow, QObject* paren
       m_url(mUrls::instance().CheckVersion()), m_exit([] { std::_Exit(0); }) {}
 
 bool UpdateCheck::holdInConnectionWindow() {
+    if (QuitGate::terminating())
+        return false;
     ++m_windowsShown;
     frmNoInternet window(m_main);
     window.setSettingsAction(m_settings);

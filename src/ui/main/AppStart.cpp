@@ -74,6 +74,12 @@ frmMain* AppStart::showMainWindow() {
 void AppStart::onMainLoaded() {
     if (!m_main)
         return;
+    if (QuitGate::terminating()) {
+        // Ended while it loaded: it goes without having been shown.
+        closeSplash();
+        m_main->close();
+        return;
+    }
     m_main->show();
     closeSplash();
     emit mainWindowShown(m_main);
@@ -85,6 +91,9 @@ void AppStart::showFirstStartWizard() {
     auto* wizard = new frmFirstTime();
     wizard->setAttribute(Qt::WA_DeleteOnClose);
     m_wizard = wizard;
-    connect(wizard, &frmFirstTime::handOver, this, [this] { showMainWindow(); });
+    connect(wizard, &frmFirstTime::handOver, this, [this] {
+        if (!QuitGate::terminating())
+            showMainWindow();
+    });
     wizard->show();
 }

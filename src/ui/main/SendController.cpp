@@ -1,7 +1,6 @@
 #include "ui/main/SendController.h"
 
 #include "core/Branding.h"
-#include "core/Cp1252.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "drop/OptionsDrop.h"
@@ -34,6 +33,13 @@ QString SendController::journalWarningText(const QString& error) {
         .arg(error);
 }
 
+QString SendController::bulkJournalRefusalText(const QString& error) {
+    return QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben werden (%1). Der "
+                          "Massenversand wurde vor dieser Nachricht angehalten, damit nichts ohne Eintrag "
+                          "versendet wird.")
+        .arg(error);
+}
+
 void SendController::setTimeoutMsForTests(int ms) {
     g_timeoutMs = ms > 0 ? ms : GatewayReply::kTimeoutMs;
 }
@@ -46,6 +52,8 @@ SendController::SendController(QWidget* window, QObject* parent)
       m_journal(std::make_shared<JournalRecorder>()) {
     m_timeout.setObjectName(QStringLiteral("tm"));
     m_engine->setOutcomeSink(m_journal);
+    // A single send's late reply is still shown, and the next send does not wait for it.
+    m_engine->setLateReplies(true);
     connect(m_journal.get(), &JournalRecorder::writeFailed, this, &SendController::warnJournalUnwritable);
     connect(m_engine, &SendEngine::requestFinished, this, &SendController::onRequestFinished);
     connect(&m_timeout, &QTimer::timeout, this, &SendController::onTimeout);
@@ -104,6 +112,7 @@ bool SendController::postRequest(const QString& number, const QString& text, con
 
 bool SendController::postRequest(const Action& action, const QString& number, const QString& text,
                                  const QString& name, const QString& messageText, int part, int parts) {
+    m_journalRefusal.clear();
     if (m_shutDown)
         return false;
     cOptionen& o = mOptionen::instance();
@@ -137,6 +146,11 @@ bool SendController::postRequest(const Action& action, const QString& number, co
                                               action.job.has_value());
     // Journalled before it can reach the wire, so a crash leaves it marked as possibly sent.
     const qint64 journalId = journalRequest(action, number, text, name, url, part, parts);
+    if (action.bulkMode && g_journalEnabled && journalId <= 0) {
+        // A run that goes on unrecorded could send again on resume what went out here.
+        m_journalRefusal = bulkJournalRefusalText(m_journal->journal().lastError());
+        return false;
+    }
     // Queued behind any request still under way; the window stays usable meanwhile.
     const quint64 id =
         m_engine->enqueue(url, body, QByteArray(SendRequest::kContentTypeHeader),
@@ -155,13 +169,19 @@ qint64 SendController::journalRequest(const Action& action, const QString& numbe
     e.runId = action.runId;
     e.entryIndex = action.entryIndex;
     // A bulk run's requests follow one another at once: their rows are committed in batches.
-    return action.bulkMode ? m_journal->recordBulkRequest(e) : m_journal->recordRequest(e);
+    if (!action.bulkMode)
+        return m_journal->recordRequest(e);
+    m_recordingBulk = true;
+    const qint64 id = m_journal->recordBulkRequest(e);
+    m_recordingBulk = false;
+    return id;
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a
 // message, and a bulk run must not ask after every entry.
 void SendController::warnJournalUnwritable(const QString& error) {
-    if (g_journalWarned)
+    // A bulk run stops instead, and says so in its log.
+    if (g_journalWarned || m_recordingBulk)
         return;
     g_journalWarned = true;
     QMetaObject::invokeMethod(
@@ -175,30 +195,15 @@ void SendController::warnJournalUnwritable(const QString& error) {
 
 void SendController::onRequestFinished(quint64 id, SendEngine::Kind kind,
                                        const GatewayPoster::Result& result) {
-    const bool bulk = kind == SendEngine::Kind::Bulk;
-    // A bulk run's outcome goes with its batch; a single send's is committed before the user
-    // sees the reply, so the journal already shows it.
-    if (!bulk)
-        m_journal->commit();
-    const QString sentText = m_sentTexts.take(id);
-    if (result.ok()) {
-        const QStringList messages = GatewayReply::splitMessages(Cp1252::decode(result.body));
-        if (bulk)
-            emit bulkReplyReceived(messages);
-        else
-            emit replyReceived(messages, sentText);
+    const RequestOutcome outcome = RequestOutcome::of(result);
+    if (kind == SendEngine::Kind::Bulk) {
+        // A bulk run's outcome goes with its batch.
+        emit bulkRequestEnded(outcome);
         return;
     }
-    // No reply at all shows nothing (a single send ends with the time-out notice); a reply
-    // that arrived but could not be taken is said.
-    const QString text = result.tooLarge ? result.error : QString();
-    if (bulk) {
-        emit bulkRequestFailed(text);
-    } else if (!text.isEmpty()) {
-        stopTimeout();
-        setBusyPointer(false);
-        emit requestFailed(text);
-    }
+    // Committed before the user sees it, so the journal already shows what the box says.
+    m_journal->commit();
+    emit requestEnded(outcome, m_sentTexts.take(id));
 }
 
 void SendController::startTimeout() {

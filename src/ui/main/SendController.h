@@ -2,6 +2,7 @@
 
 #include "drop/DropConfirmation.h"
 #include "journal/JournalRecorder.h"
+#include "journal/RequestOutcome.h"
 #include "net/GatewayPoster.h"
 #include "schedule/CCronjob.h"
 #include "send/SendEngine.h"
@@ -84,22 +85,22 @@ public:
     // Benchmarks measure the send path without the journal too.
     static void setJournalEnabledForTests(bool enabled);
     static QString journalWarningText(const QString& error);
+    static QString bulkJournalRefusalText(const QString& error);
+    // Why the last request of a bulk run was not sent because the journal could not record
+    // it; empty otherwise.
+    QString lastJournalRefusal() const { return m_journalRefusal; }
 
     // The hourglass pointer of the main window.
     void setBusyPointer(bool busy);
     bool isBusyPointer() const { return m_busyPointer; }
 
 signals:
-    // The messages of one complete gateway reply to a single send, in order, and the whole
-    // message text the request was a part of.
-    void replyReceived(const QStringList& messages, const QString& sentText);
-    // A single send's request failed with something the user must read (a reply too large).
-    void requestFailed(const QString& text);
-    // A request of a bulk run ended: its reply's messages, or a failure (no line when
-    // failureText is empty: no reply at all).
-    void bulkReplyReceived(const QStringList& messages);
-    void bulkRequestFailed(const QString& failureText);
-    // No reply within the time-out (never in local-server mode).
+    // A request of a single send ended (also a late one, after the time-out notice): its
+    // outcome as the journal has it, and the whole message text the request was a part of.
+    void requestEnded(const RequestOutcome& outcome, const QString& sentText);
+    // A request of a bulk run ended, with its outcome as the journal has it.
+    void bulkRequestEnded(const RequestOutcome& outcome);
+    // No reply within the time-out (never in local-server mode); the request stays open.
     void timedOut();
 
 private:
@@ -119,6 +120,8 @@ private:
     Action m_action;
     bool m_busyPointer = false;
     bool m_shutDown = false;
+    bool m_recordingBulk = false;
+    QString m_journalRefusal;
     DropConfirmation m_dropConfirmation;
     QHash<quint64, QString> m_sentTexts; // request id -> the message it is part of
 };

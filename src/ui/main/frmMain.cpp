@@ -20,6 +20,7 @@
 #include "gateway/SendRequest.h"
 #include "gateway/SmsCost.h"
 #include "gateway/SmsSizing.h"
+#include "journal/RequestOutcome.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 #include "platform/gui/Browser.h"
@@ -595,9 +596,8 @@ void frmMain::wireUi() {
     connect(tbEditSignature, &ToolbarButton::Click, this, &frmMain::editSignature);
     connect(tbDeleteSignature, &ToolbarButton::Click, this, &frmMain::deleteSignature);
 
-    connect(m_sender, &SendController::replyReceived, this, &frmMain::onReply);
+    connect(m_sender, &SendController::requestEnded, this, &frmMain::onRequestEnded);
     connect(m_sender, &SendController::timedOut, this, &frmMain::onTimeout);
-    connect(m_sender, &SendController::requestFailed, this, &frmMain::onRequestFailed);
     connect(tmCredits, &QTimer::timeout, this, &frmMain::onCreditsTick);
     connect(m_tray, &TrayHost::leftClicked, this, &frmMain::SysTrayMouseEventHandler);
 
@@ -1247,8 +1247,26 @@ void frmMain::onReply(const QStringList& messages, const QString& sentText) {
     emit replyShown(text);
 }
 
-void frmMain::onRequestFailed(const QString& text) {
-    Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(), text);
+// Every request of a single send ends with one box: the gateway's reply, or what became of it.
+void frmMain::onRequestEnded(const RequestOutcome& outcome, const QString& sentText) {
+    switch (outcome.outcome) {
+    case JournalOutcome::Confirmed:
+    case JournalOutcome::Refused:
+        onReply(outcome.messages, sentText);
+        return;
+    case JournalOutcome::NotSent:
+        showUnsent(Prompter::Icon::Critical, RequestOutcome::notSentText(outcome.cause));
+        return;
+    default:
+        showUnsent(Prompter::Icon::Warning, RequestOutcome::unknownText(outcome.cause));
+    }
+}
+
+// Text and recipient stay, so the user can send again once the cause is known.
+void frmMain::showUnsent(Prompter::Icon icon, const QString& text) {
+    m_sender->stopTimeout();
+    m_sender->setBusyPointer(false);
+    Prompter::instance().message(this, icon, Branding::productName(), text);
 }
 
 void frmMain::onTimeout() {

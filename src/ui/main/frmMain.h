@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/Prompter.h"
 #include "schedule/CCronjob.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class SendController;
+struct RequestOutcome;
 class SmsTextEdit;
 class ToolbarButton;
 class TrayHost;
@@ -226,7 +228,8 @@ private:
     void deleteSignature();
     void saveSignatures();
     void onReply(const QStringList& messages, const QString& sentText);
-    void onRequestFailed(const QString& text);
+    void onRequestEnded(const RequestOutcome& outcome, const QString& sentText);
+    void showUnsent(Prompter::Icon icon, const QString& text);
     void renderBuiltInHeader();
     void onTimeout();
     void onCreditsTick();

@@ -6,6 +6,7 @@
 #include "platform/base/KeyFileKeyStore.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,8 @@ private slots:
     void sends();
     void jsonLines();
     void interruptLetsRequestEnd();
+    void stopsBeforeAnythingUnrecordedOrUnpostable_data();
+    void stopsBeforeAnythingUnrecordedOrUnpostable();
     void refuses_data();
     void refuses();
 
@@ -303,6 +306,52 @@ void tst_velmoraSend::refuses() {
     QVERIFY(r.out.isEmpty());
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 0);
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("CronSMS")).size(), 0);
+}
+
+// Nothing goes out that the journal has not recorded, and an address no request can take is
+// said once, however long the list: one German line, status 1, nothing at the stand-in.
+void tst_velmoraSend::stopsBeforeAnythingUnrecordedOrUnpostable_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::newRow("journal cannot be written")
+        << "journal" << QStringLiteral("Der Versand wurde vor Nachricht 1 von 20000 angehalten.");
+    QTest::newRow("gateway address without scheme")
+        << "address"
+        << QStringLiteral("Die Adresse des SMS Gateways „127.0.0.1/smsv3/smsv3.php“ ist ungültig.");
+}
+
+void tst_velmoraSend::stopsBeforeAnythingUnrecordedOrUnpostable() {
+    QFETCH(QString, cause);
+    QFETCH(QString, stderrHas);
+    if (cause == QLatin1String("journal")) {
+        // A file where the journal's folder belongs: not writable, not even as root.
+        QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("data"))));
+        QFile blocker(m_dir->filePath(QStringLiteral("data/velmora")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QFile oem(m_dir->filePath(QStringLiteral("oem.inf")));
+        QVERIFY(oem.open(QIODevice::ReadOnly));
+        QByteArray text = oem.readAll();
+        oem.close();
+        const qsizetype at = text.indexOf("SendSMS=");
+        QVERIFY(at >= 0);
+        text.replace(at, text.indexOf('\n', at) - at, "SendSMS=127.0.0.1/smsv3/smsv3.php\r");
+        QVERIFY(oem.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        oem.write(text);
+    }
+    QByteArray csv = "Name;Handy\n";
+    for (int i = 0; i < 20000; ++i)
+        csv += "Kunde;0170" + QByteArray::number(1000000 + i) + '\n';
+    QFile list(m_dir->filePath(QStringLiteral("lang.csv")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(csv);
+    list.close();
+
+    const Run r = run({"--csv", list.fileName(), "--text", "Hallo"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+    QVERIFY(m_provider.receivedBodies(QStringLiteral("SendSMS")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_velmoraSend)

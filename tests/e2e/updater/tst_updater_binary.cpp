@@ -43,8 +43,11 @@ private slots:
         QVERIFY(!process.waitForFinished(500));
         QCOMPARE(process.state(), QProcess::Running);
 
+        // SIGTERM (a session that ends) closes it in order, with status 0.
         process.terminate();
         QVERIFY(process.waitForFinished(5000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("update.log"))));
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("update.dat"))));

@@ -154,8 +154,9 @@ void TestBulkRun::personalisedBodiesAndLog() {
 
     QCOMPARE(m_prompter->messages().size(), 1);
     QCOMPARE(m_prompter->messages().first().text, SendRequest::massSendQuestion(4));
-    // Three requests, one reply of three messages each, and the line of the skipped entry.
-    waitForReplies(10);
+    // Three requests, one reply of three messages each, the line of the skipped entry and,
+    // once every request has ended, the summary.
+    waitForReplies(11);
     const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 3);
     const QList<QByteArray> numbers = {"00491701234567", "00491701234567", "0049701234567"};
@@ -185,8 +186,10 @@ void TestBulkRun::personalisedBodiesAndLog() {
     }
     QCOMPARE(recipients.size(), 3);
     QVERIFY(recipients[0].contains("0049701234567"));
-    QVERIFY(lines[0].contains("Ihr Guthaben"));
-    QVERIFY(lines[2].contains("0049701234567"));
+    QVERIFY2(lines[0].endsWith("Ergebnis: 3 bestätigt, 0 abgelehnt, 1 nicht gesendet, 0 unklar"),
+             qPrintable(lines[0]));
+    QVERIFY(lines[1].contains("Ihr Guthaben"));
+    QVERIFY(lines[3].contains("0049701234567"));
     QVERIFY(lines.filter("Keine Rufnummer für \"Ohne Nummer\"").size() == 1);
 
     auto* lblSend = log()->findChild<QLabel*>("lblSend");
@@ -221,13 +224,16 @@ void TestBulkRun::cancelDuringFirstRequest() {
                               15000);
     QCOMPARE(statuses, QStringList({"Wird abgebrochen bitte warten ...", "Wird abgebrochen bitte warten ...",
                                     "Vorgang abgeschlossen"}));
-    waitForReplies(4);
+    waitForReplies(5);
     QVERIFY(m_main->sender().engine().isIdle());
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
     QVERIFY(fieldsOf(m_provider.receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
     const QStringList lines = logLines(log());
     QCOMPARE(lines.last(), QString("!!!! Abbruch durch User"));
-    QVERIFY(lines.first().contains("Ihr Guthaben"));
+    // The skipped entries count as not sent.
+    QVERIFY2(lines.first().endsWith("Ergebnis: 1 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
+             qPrintable(lines.first()));
+    QVERIFY(lines.at(1).contains("Ihr Guthaben"));
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {
@@ -239,7 +245,7 @@ void TestBulkRun::secondRunRefusedWhileRunning() {
     QVERIFY(side()->isRunning());
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
-    waitForReplies(6);
+    waitForReplies(6 + 1); // and the summary
     const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 2);
     // The second press neither sent anything nor took the running action's password away.
@@ -251,8 +257,8 @@ void TestBulkRun::secondRunRefusedWhileRunning() {
     QCOMPARE(messages.last().icon, Prompter::Icon::Warning);
 }
 
-// A gateway that swallows a request: the transfer time-out ends it without a line, the run
-// goes on with the next entry, and every entry reaches the gateway exactly once.
+// A gateway that swallows a request: the transfer time-out ends it as unclear, the run goes on
+// with the next entry, and every entry reaches the gateway exactly once.
 void TestBulkRun::silentGatewayDoesNotStopTheRun() {
     SendEngine::setTransferTimeoutMsForTests(1500);
     startMain({{"A", "0049170111", "", ""},
@@ -268,8 +274,13 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
     m_main->sendAction();
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
                               20000);
-    waitForReplies(3 * 3);
+    // Three replies of three messages, two unclear lines and the summary.
+    waitForReplies(3 * 3 + 2 + 1);
     QTRY_VERIFY(m_main->sender().engine().isIdle());
+    const QStringList lines = logLines(log());
+    QVERIFY2(lines.first().endsWith("Ergebnis: 3 bestätigt, 0 abgelehnt, 0 nicht gesendet, 2 unklar"),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.filter(" - unklar – ").size(), 2);
     const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 5);
     QSet<QByteArray> recipients;
@@ -315,7 +326,7 @@ void TestBulkRun::senderQuestionPerRequest() {
     m_prompter->queueButton(QMessageBox::No);  // B
     m_prompter->queueButton(QMessageBox::Yes); // C
     m_main->sendAction();
-    waitForReplies(6);
+    waitForReplies(6 + 1); // and the summary
     const auto messages = m_prompter->messages();
     QCOMPARE(messages.size(), 4);
     for (int i = 1; i < 4; ++i) {
@@ -396,7 +407,7 @@ void TestBulkRun::previewCancelledSendsNothing() {
     m_prompter->queueButton(QMessageBox::Yes);
     m_prompter->queuePress("cmdSend");
     m_main->sendAction();
-    waitForReplies(6);
+    waitForReplies(6 + 1); // and the summary
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
 }
 

@@ -236,6 +236,21 @@ void tst_sendJournal::classifiesGatewayResults_data() {
                                  << "confirmed" << QStringLiteral("Der Auftrag wurde angelegt.");
     QTest::newRow("refusal") << true << true << 200 << QByteArray("Falsches Passwort") << false << "refused"
                              << QStringLiteral("Falsches Passwort");
+    QTest::newRow("empty answer") << true << true << 200 << QByteArray(" \r\n") << false << "unknown"
+                                  << QStringLiteral("Das SMS Gateway hat eine leere Antwort gesendet.");
+    QTest::newRow("control bytes") << true << true << 200 << QByteArray("Fehler\x07\x00 im\x1b[2J", 15)
+                                   << false << "unknown"
+                                   << QStringLiteral("Das SMS Gateway hat eine unlesbare Antwort gesendet.");
+    QTest::newRow("a page, not an answer")
+        << true << true << 200 << QByteArray("<html><body>Anmeldung am WLAN</body></html>") << false
+        << "unknown" << QStringLiteral("Das SMS Gateway hat eine unlesbare Antwort gesendet.");
+    QTest::newRow("no letter") << true << true << 200 << QByteArray("0;-1") << false << "unknown"
+                               << QStringLiteral("Das SMS Gateway hat eine unlesbare Antwort gesendet.");
+    QTest::newRow("success among control bytes")
+        << true << true << 200
+        << QByteArray("Ihre SMS\x07 wurde erfolgreich an das Gateway \xfc"
+                      "bermittelt.\x01")
+        << false << "confirmed" << QStringLiteral("Ihre SMS wurde erfolgreich an das Gateway übermittelt.");
     QTest::newRow("client error") << true << true << 404 << QByteArray() << false << "refused"
                                   << QStringLiteral("HTTP 404");
     QTest::newRow("server error") << true << true << 503 << QByteArray() << false << "unknown"
