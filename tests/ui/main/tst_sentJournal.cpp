@@ -69,6 +69,7 @@ void tst_sentJournal::cleanup() {
     SendJournal::setDefaultPathForTests(QString());
     SendController::setTimeoutMsForTests(0);
     SendEngine::setTransferTimeoutMsForTests(0);
+    SendEngine::setLateReplyMsForTests(0);
     provider().clearFaults();
 }
 
@@ -122,8 +123,11 @@ void tst_sentJournal::rowPerRequestWithItsOutcome() {
     QFETCH(QString, outcome);
     QFETCH(QString, reply);
     SendController::setTimeoutMsForTests(300);
-    if (mode == QLatin1String("noanswer"))
+    if (mode == QLatin1String("noanswer")) {
+        // A single send waits that long for a late reply before its fate is unclear.
         SendEngine::setTransferTimeoutMsForTests(1500);
+        SendEngine::setLateReplyMsForTests(3000);
+    }
     QTemporaryDir drops;
     const bool drop = mode == QLatin1String("drop");
     const bool cron = mode == QLatin1String("cron");
@@ -152,7 +156,7 @@ void tst_sentJournal::rowPerRequestWithItsOutcome() {
     const QString endpoint = drop ? QString() : cron ? QStringLiteral("CronSMS") : QStringLiteral("SendSMS");
     if (!drop)
         QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(endpoint).size(), parts, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(w->sender().engine().isIdle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sender().engine().isIdle() && w->sender().engine().lingering() == 0, 15000);
 
     SendJournal journal(journalPath());
     QList<JournalEntry> rows;
