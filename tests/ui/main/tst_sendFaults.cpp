@@ -316,11 +316,18 @@ void tst_sendFaults::everyRequestAccountedFor() {
     // A single send: one box per request, saying what the journal says.
     const bool answered = outcome == kConfirmed || outcome == kRefused;
     const bool silent = mode == QLatin1String("noanswer");
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages().size(), requests + (silent ? 1 : 0), 15000);
-    QList<ScriptedPrompter::Record> boxes = m_prompter->messages();
-    if (silent)
-        QCOMPARE(boxes.takeFirst().text, kNotice); // the time-out notice comes first; the request stays open
-    for (const ScriptedPrompter::Record& box : boxes) {
+    // The time-out notice is scaled down to a fraction of a second: on a busy machine it may also
+    // come before an answer that is merely slow. It is counted apart from the outcome boxes.
+    const auto outcomeBoxes = [this] {
+        QList<ScriptedPrompter::Record> boxes = m_prompter->messages();
+        boxes.removeIf([](const ScriptedPrompter::Record& box) { return box.text == kNotice; });
+        return boxes;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(outcomeBoxes().size(), requests, 15000);
+    if (silent) // the notice comes first; the request stays open
+        QCOMPARE(m_prompter->messages().first().text, kNotice);
+    QVERIFY(m_prompter->messages().size() - outcomeBoxes().size() <= 1);
+    for (const ScriptedPrompter::Record& box : outcomeBoxes()) {
         QVERIFY2(!hasControlCharacters(box.text), qPrintable(box.text));
         if (answered) {
             QCOMPARE(box.title, GatewayReply::kReplyTitle);
