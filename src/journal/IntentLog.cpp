@@ -114,7 +114,9 @@ bool IntentLog::open() {
     m_file.setFileName(
         m_journalPath +
         QStringLiteral("-intent-%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0')));
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    // The log holds message texts: the user's only from its first byte on.
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_error = m_file.errorString();
         return false;
     }
