@@ -97,8 +97,9 @@ HttpReply AdminHandler::fault(const FormFields& q) {
     bool counted = false;
     const int count = q.value(QStringLiteral("count")).toInt(&counted);
     if (!m_service.faults().set(endpoint, q.value(QStringLiteral("mode")), counted ? count : -1))
-        return bad(QStringLiteral("mode: delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
-                                  "status:CODE | reply:TEXT | none"));
+        return bad(QStringLiteral(
+            "mode: delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
+            "status:CODE | reply:TEXT | none"));
     return ok(QStringLiteral("ok"));
 }
 
@@ -193,7 +194,7 @@ HttpReply AdminHandler::update(const FormFields& q, const QByteArray& body) {
     const QString version = q.value(QStringLiteral("version"));
     if (version.isEmpty() || body.isEmpty())
         return bad(QStringLiteral("needs version=TEXT and the file as body"));
-    QDateTime expires = QDateTime::currentDateTimeUtc().addDays(30);
+    QDateTime expires = QDateTime::currentDateTimeUtc().addDays(7);
     if (q.contains(QStringLiteral("expires"))) {
         expires = QDateTime::fromString(q.value(QStringLiteral("expires")), Qt::ISODate);
         if (!expires.isValid())
@@ -207,7 +208,9 @@ HttpReply AdminHandler::update(const FormFields& q, const QByteArray& body) {
         t = UpdatePackage::Tamper::Signature;
     else if (!tamper.isEmpty())
         return bad(QStringLiteral("tamper: file | sig"));
-    m_service.updates().setPackage(body, version, expires, t);
+    // The manifest names the client file it is for; "file" signs it for another, for tests.
+    const QString fileName = q.value(QStringLiteral("file"), QStringLiteral("velmora"));
+    m_service.updates().setPackage(fileName, body, version, expires, t);
     if (q.value(QStringLiteral("setversion"), QStringLiteral("1")) != QLatin1String("0"))
         m_service.updates().setVersionText(version);
     return ok(QString::fromLatin1(m_service.updates().signer().publicKeyBase64()));

@@ -78,6 +78,7 @@ bool DemoUpdate::prepare(const QString& clientPath, const QString& dataDir, int 
     }
     store.setSetting(kept, QString::number(revision));
     updates.setVersionText(version);
-    updates.setPackage(program, version, QDateTime::currentDateTimeUtc().addDays(expiryDays));
+    updates.setPackage(QFileInfo(clientPath).fileName(), program, version,
+                       QDateTime::currentDateTimeUtc().addDays(expiryDays));
     return true;
 }

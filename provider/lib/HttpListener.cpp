@@ -5,9 +5,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 HttpListener::HttpListener(HttpService* service, const HttpLimits& limits, QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_service(service), m_limits(limits) {
     connect(m_server, &QTcpServer::newConnection, this, &HttpListener::acceptPending);
+    connect(m_server, &QTcpServer::acceptError, this, &HttpListener::onAcceptError);
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &HttpListener::resume);
 }
 
 bool HttpListener::listen(const QHostAddress& address, quint16 port) {
@@ -26,7 +34,46 @@ QHostAddress HttpListener::address() const {
     return m_server->serverAddress();
 }
 
+// Out of descriptors, a waiting connection keeps the listening socket readable while every
+// accept fails, and Qt tries again at once, without end. So accepting rests from the moment no
+// descriptor is left until a connection has ended (its descriptor closed, hence queued) or, when
+// the descriptors went elsewhere, a moment has passed.
 void HttpListener::acceptPending() {
-    while (QTcpSocket* socket = m_server->nextPendingConnection())
-        new HttpConnection(socket, m_service, m_limits, this);
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto* connection = new HttpConnection(socket, m_service, m_limits, this);
+        connect(connection, &QObject::destroyed, this, &HttpListener::resume, Qt::QueuedConnection);
+    }
+    if (!descriptorLeft())
+        rest();
+}
+
+void HttpListener::onAcceptError(QAbstractSocket::SocketError error) {
+    if (error != QAbstractSocket::TemporaryError)
+        rest();
+}
+
+bool HttpListener::descriptorLeft() const {
+    const int probe = ::fcntl(int(m_server->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (probe < 0)
+        return errno != EMFILE && errno != ENFILE;
+    ::close(probe);
+    return true;
+}
+
+void HttpListener::rest() {
+    m_server->pauseAccepting();
+    m_paused = true;
+    m_retry.start();
+}
+
+void HttpListener::resume() {
+    if (!m_paused)
+        return;
+    if (!descriptorLeft()) {
+        m_retry.start();
+        return;
+    }
+    m_paused = false;
+    m_retry.stop();
+    m_server->resumeAccepting();
 }

@@ -2,13 +2,16 @@
 
 #include "HttpLimits.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QObject>
+#include <QTimer>
 
 class QTcpServer;
 class HttpService;
 
-// Accepts connections on one address and port and gives each its own HttpConnection.
+// Accepts connections on one address and port and gives each its own HttpConnection; rests
+// while the process has no descriptor left for another.
 class HttpListener : public QObject {
     Q_OBJECT
 public:
@@ -20,9 +23,17 @@ public:
     QHostAddress address() const;
 
 private:
+    static constexpr int kRetryMs = 1000;
+
     void acceptPending();
+    void onAcceptError(QAbstractSocket::SocketError error);
+    bool descriptorLeft() const;
+    void rest();
+    void resume();
 
     QTcpServer* m_server;
     HttpService* m_service;
     HttpLimits m_limits;
+    QTimer m_retry;
+    bool m_paused = false;
 };

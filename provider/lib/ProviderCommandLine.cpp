@@ -50,18 +50,20 @@ ProviderCommandLine::ProviderCommandLine() {
                QStringLiteral("Version im Update-Manifest (Vorgabe: der Versionstext)")),
         valued(QStringLiteral("update-key"), QStringLiteral("datei"),
                QStringLiteral("geheimer Ed25519-Schlüssel (base64), der das Manifest signiert")),
-        valued(QStringLiteral("demo-update"), QStringLiteral("client"),
-               QStringLiteral("bietet CLIENT mit um eins erhöhter Revision an, signiert mit einem Schlüssel im "
-                              "Datenordner, dem die Installation neben CLIENT vertraut (trusted-update-keys)")),
+        valued(
+            QStringLiteral("demo-update"), QStringLiteral("client"),
+            QStringLiteral("bietet CLIENT mit um eins erhöhter Revision an, signiert mit einem Schlüssel im "
+                           "Datenordner, dem die Installation neben CLIENT vertraut (trusted-update-keys)")),
         valued(QStringLiteral("update-user"), QStringLiteral("name"),
                QStringLiteral("Benutzer der Update-Anmeldung (Vorgabe vmup)")),
         valued(QStringLiteral("update-password"), QStringLiteral("kennwort"),
                QStringLiteral("Kennwort der Update-Anmeldung (Vorgabe Ladeweg)")),
         valued(QStringLiteral("update-expiry-days"), QStringLiteral("n"),
-               QStringLiteral("Gültigkeit des Manifests in Tagen (Vorgabe 30)")),
-        valued(QStringLiteral("fault"), QStringLiteral("adresse=art"),
-               QStringLiteral("delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
-                              "status:CODE | reply:TEXT (mehrfach möglich)")),
+               QStringLiteral("Gültigkeit des Manifests in Tagen (Vorgabe 7)")),
+        valued(
+            QStringLiteral("fault"), QStringLiteral("adresse=art"),
+            QStringLiteral("delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
+                           "status:CODE | reply:TEXT (mehrfach möglich)")),
         valued(QStringLiteral("max-body"), QStringLiteral("bytes"),
                QStringLiteral("größter angenommener Anfragerumpf (Vorgabe 1048576)")),
         valued(QStringLiteral("read-timeout-ms"), QStringLiteral("n"),
@@ -133,8 +135,9 @@ bool ProviderCommandLine::readValues() {
         m_config.demoUpdateClient = value("demo-update");
     if (!m_config.demoUpdateClient.isEmpty() &&
         (!m_config.updateFile.isEmpty() || !m_config.updateKeyFile.isEmpty()))
-        return fail(QStringLiteral("--demo-update erzeugt sein eigenes Update; --update-file und --update-key "
-                                   "entfallen dann"));
+        return fail(
+            QStringLiteral("--demo-update erzeugt sein eigenes Update; --update-file und --update-key "
+                           "entfallen dann"));
     if (has("update-user"))
         m_config.updateUser = value("update-user");
     if (has("update-password"))

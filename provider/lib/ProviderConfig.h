@@ -23,8 +23,8 @@ struct ProviderConfig {
     QString demoUpdateClient; // offer this installed client, one revision up, as the update
     QString updateUser = QStringLiteral("vmup");
     QString updatePassword = QStringLiteral("Ladeweg");
-    int updateExpiryDays = 30;
-    QStringList faults; // "Endpoint=mode"
+    int updateExpiryDays = 7; // as the release tool signs: a week
+    QStringList faults;       // "Endpoint=mode"
     QString oemDir;
     QString genKeyDir;
     HttpLimits limits;

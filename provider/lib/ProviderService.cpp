@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -104,7 +105,7 @@ bool ProviderService::applyConfig() {
         }
         const QString version =
             m_config.updateVersion.isEmpty() ? m_updates.versionText() : m_config.updateVersion;
-        m_updates.setPackage(f.readAll(), version,
+        m_updates.setPackage(QFileInfo(m_config.updateFile).fileName(), f.readAll(), version,
                              QDateTime::currentDateTimeUtc().addDays(m_config.updateExpiryDays));
     }
     return true;

@@ -34,11 +34,11 @@ void UpdateHandler::setInfoNumber(const QString& number) {
     m_store.setSetting(QLatin1String(kInfoKey), number);
 }
 
-void UpdateHandler::setPackage(const QByteArray& file, const QString& version, const QDateTime& expiresUtc,
-                               UpdatePackage::Tamper tamper) {
+void UpdateHandler::setPackage(const QString& fileName, const QByteArray& file, const QString& version,
+                               const QDateTime& expiresUtc, UpdatePackage::Tamper tamper) {
     if (!m_signer.isReady())
         m_signer.generateEphemeral();
-    m_package.build(file, version, expiresUtc, m_signer, tamper);
+    m_package.build(fileName, file, version, expiresUtc, m_signer, tamper);
 }
 
 HttpReply UpdateHandler::version(const HttpRequest&) const {

@@ -19,9 +19,10 @@ public:
     void setInfoNumber(const QString& number);
 
     UpdateSigner& signer() { return m_signer; }
-    // Offers the file as the update, signed for this version until the expiry.
-    void setPackage(const QByteArray& file, const QString& version, const QDateTime& expiresUtc,
-                    UpdatePackage::Tamper tamper = UpdatePackage::Tamper::None);
+    // Offers the file as the update, signed for the client file name and this version until the
+    // expiry.
+    void setPackage(const QString& fileName, const QByteArray& file, const QString& version,
+                    const QDateTime& expiresUtc, UpdatePackage::Tamper tamper = UpdatePackage::Tamper::None);
     bool hasPackage() const { return !m_package.isEmpty(); }
 
     HttpReply version(const HttpRequest& request) const;

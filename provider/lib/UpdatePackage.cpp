@@ -4,9 +4,11 @@
 
 #include <QCryptographicHash>
 
-QByteArray UpdatePackage::manifestFor(const QByteArray& file, const QString& version,
+QByteArray UpdatePackage::manifestFor(const QString& fileName, const QByteArray& file, const QString& version,
                                       const QDateTime& expiresUtc) {
-    QByteArray m = "velmora-update-manifest 1\n";
+    QByteArray m = "velmora-update-manifest 2\n";
+    m += "product: Velmora\n";
+    m += "file: " + fileName.toUtf8() + '\n';
     m += "version: " + version.toUtf8() + '\n';
     m += "sha256: " + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() + '\n';
     m += "length: " + QByteArray::number(file.size()) + '\n';
@@ -14,11 +16,11 @@ QByteArray UpdatePackage::manifestFor(const QByteArray& file, const QString& ver
     return m;
 }
 
-void UpdatePackage::build(const QByteArray& file, const QString& version, const QDateTime& expiresUtc,
-                          const UpdateSigner& signer, Tamper tamper) {
+void UpdatePackage::build(const QString& fileName, const QByteArray& file, const QString& version,
+                          const QDateTime& expiresUtc, const UpdateSigner& signer, Tamper tamper) {
     m_file = file;
     m_version = version;
-    m_manifest = manifestFor(file, version, expiresUtc);
+    m_manifest = manifestFor(fileName, file, version, expiresUtc);
     QByteArray sig = signer.sign(m_manifest);
     if (tamper == Tamper::Signature)
         sig[0] = char(sig[0] ^ 0x01);

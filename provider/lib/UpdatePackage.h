@@ -6,18 +6,19 @@
 
 class UpdateSigner;
 
-// The update download and what lies beside it: the five-line manifest and its detached signature.
+// The update download and what lies beside it: the seven-line manifest, which names the product
+// and the file it is for, and its detached signature.
 class UpdatePackage {
 public:
     enum class Tamper { None, File, Signature };
 
-    static QByteArray manifestFor(const QByteArray& file, const QString& version,
+    static QByteArray manifestFor(const QString& fileName, const QByteArray& file, const QString& version,
                                   const QDateTime& expiresUtc);
 
     // Signs a manifest for the file; a tamper mode spoils the file or the signature afterwards,
     // for tests of the checking side.
-    void build(const QByteArray& file, const QString& version, const QDateTime& expiresUtc,
-               const UpdateSigner& signer, Tamper tamper = Tamper::None);
+    void build(const QString& fileName, const QByteArray& file, const QString& version,
+               const QDateTime& expiresUtc, const UpdateSigner& signer, Tamper tamper = Tamper::None);
     bool isEmpty() const { return m_file.isEmpty(); }
     QByteArray file() const { return m_file; }
     QByteArray manifest() const { return m_manifest; }

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kSkipped = QStringLiteral("skipped");
 
@@ -66,6 +68,8 @@ bool CommandLineSender::prepare() {
         fail(QStringLiteral("Die Kennwortdatei „%1“ gibt es nicht.").arg(m_command.passwordFile));
         return false;
     }
+    if (!m_command.passwordFile.isEmpty() && !passwordFileIsPrivate())
+        return false;
     m_password = password();
     if (m_password.isEmpty() && !o.xmlGroupUser()) {
         fail(QStringLiteral(
@@ -105,6 +109,20 @@ bool CommandLineSender::prepare() {
         m_err.flush();
     });
     return true;
+}
+
+// As ssh does with a private key: a file others may read no longer keeps a secret, and using it
+// silently would hide that.
+bool CommandLineSender::passwordFileIsPrivate() {
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_command.passwordFile).constData(), &st) != 0 ||
+        (st.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+        return true;
+    fail(QStringLiteral("Die Kennwortdatei „%1“ ist auch anderen Benutzern zugänglich (Modus %2). Bitte "
+                        "machen Sie sie mit „chmod 600“ nur für sich lesbar.")
+             .arg(m_command.passwordFile)
+             .arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0')));
+    return false;
 }
 
 // The environment, else the first line of the password file, else the one Velmora keeps.

@@ -52,6 +52,7 @@ private:
 
     bool prepare();
     QString password() const;
+    bool passwordFileIsPrivate();
     void plan();
     void preview();
     void postNext();

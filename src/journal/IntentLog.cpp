@@ -117,11 +117,13 @@ bool IntentLog::open() {
         return true;
     // A name no earlier writer had: a file left behind is never mistaken for this one. It is
     // created and locked under a name takeOver() does not look at, and only then given its
-    // real one, so no other program can take it over in between.
+    // real one, so no other program can take it over in between. The log holds message texts:
+    // the user's only from its first byte on.
     const QString unique =
         QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     m_file.setFileName(m_journalPath + QStringLiteral("-opening-") + unique);
-    if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         m_error = m_file.errorString();
         return false;
     }

@@ -28,12 +28,19 @@ QStringList fields(const JournalEntry& e) {
             e.entryIndex < 0 ? QString() : QString::number(e.entryIndex + 1)};
 }
 
+QString neutralised(const QString& value) {
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && kFormulaStarts.contains(value.front()))
+        return QLatin1Char('\'') + value;
+    return value;
+}
+
 QByteArray record(const QStringList& values) {
     QByteArray line;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
             line += ';';
-        QString v = values.at(i);
+        QString v = neutralised(values.at(i));
         v.replace(u'"', QLatin1String("\"\""));
         line += '"' + v.toUtf8() + '"';
     }

@@ -2,6 +2,7 @@
 
 #include "journal/IntentLog.h"
 #include "journal/JournalBatchWriter.h"
+#include "journal/JournalFiles.h"
 #include "journal/JournalRows.h"
 
 #include <QAtomicInt>
@@ -95,8 +96,10 @@ bool SendJournal::open() {
     if (m_open)
         return true;
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!JournalFiles::preparePrivateFolder(info.absolutePath()))
         return fail(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(info.absolutePath()));
+    if (!JournalFiles::preparePrivateDatabase(m_path))
+        return fail(QStringLiteral("Die Datei %1 kann nicht angelegt werden.").arg(m_path));
     QString error;
     QSqlDatabase db = JournalRows::connect(m_connection, m_path, &error);
     if (!db.isValid())

@@ -4,6 +4,7 @@
 #include "gateway/mUrlEncode.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 namespace {
 
@@ -65,7 +66,19 @@ QString pageUrl(const QString& phonebookEndpoint, const QString& username, const
 }
 
 bool isTelefonLink(const QString& address) {
-    return address.contains(QLatin1String("telefon://"));
+    return address.startsWith(QLatin1String("telefon://"));
+}
+
+bool isFromPhonebook(const QString& pageAddress, const QString& phonebookEndpoint) {
+    const QUrl page(pageAddress);
+    const QUrl phonebook(phonebookEndpoint);
+    if (!page.isValid() || !phonebook.isValid() || page.host().isEmpty())
+        return false;
+    const int defaultPort =
+        phonebook.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    return page.scheme().compare(phonebook.scheme(), Qt::CaseInsensitive) == 0 &&
+           page.host().compare(phonebook.host(), Qt::CaseInsensitive) == 0 &&
+           page.port(defaultPort) == phonebook.port(defaultPort);
 }
 
 bool isCloseLink(const QString& address) {

@@ -14,8 +14,13 @@ inline const QString kMalformed = QStringLiteral("Es trat ein Fehler beim Auswer
 // where that is safe), "&passwort=", the password (urlEncode, blank as "%20").
 QString pageUrl(const QString& phonebookEndpoint, const QString& username, const QString& password);
 
-bool isTelefonLink(const QString& address); // contains "telefon://" (exact case)
-bool isCloseLink(const QString& address);   // contains "close://"
+// The address's scheme is "telefon" (exact case) with "//" after it; an address of another scheme
+// that merely carries "telefon://" (in its query, say) is none.
+bool isTelefonLink(const QString& address);
+bool isCloseLink(const QString& address); // contains "close://"
+// The page lies at the scheme, host and port of the phonebook endpoint: only such pages hand
+// over picks, not one a redirect or a link led the window to.
+bool isFromPhonebook(const QString& pageAddress, const QString& phonebookEndpoint);
 
 // A picked number (international, "/" allowed between its parts) mapped onto the prefix list.
 struct NumberMapping {

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!pick.number.contains(QLatin1Char('/')), address);
         break;
     }
-    FUZZ_CHECK(PhonebookLink::isTelefonLink(address) == address.contains(QLatin1String("telefon://")),
+    FUZZ_CHECK(PhonebookLink::isTelefonLink(address) == address.startsWith(QLatin1String("telefon://")),
                address);
 
     // A link as the page writes it gives back its name and number.

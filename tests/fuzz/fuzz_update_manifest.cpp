@@ -6,14 +6,15 @@
 namespace {
 
 QByteArray written(const UpdateManifest& m) {
-    return QByteArray(UpdateManifest::Tag) + "\nversion: " + m.version().toLatin1() +
+    return QByteArray(UpdateManifest::Tag) + "\nproduct: " + m.product().toLatin1() +
+           "\nfile: " + m.fileName().toLatin1() + "\nversion: " + m.version().toLatin1() +
            "\nsha256: " + m.sha256().toHex() + "\nlength: " + QByteArray::number(m.length()) +
            "\nexpires: " + m.expires().toString(Qt::ISODate).toLatin1() + "\n";
 }
 
 bool same(const UpdateManifest& a, const UpdateManifest& b) {
-    return a.version() == b.version() && a.sha256() == b.sha256() && a.length() == b.length() &&
-           a.expires() == b.expires();
+    return a.product() == b.product() && a.fileName() == b.fileName() && a.version() == b.version() &&
+           a.sha256() == b.sha256() && a.length() == b.length() && a.expires() == b.expires();
 }
 
 } // namespace
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(m.sha256().size() == 32 && m.length() > 0, QString::fromLatin1(bytes));
     FUZZ_CHECK(m.expires().isValid() && m.expires().timeSpec() == Qt::UTC, QString::fromLatin1(bytes));
-    FUZZ_CHECK(!m.version().isEmpty(), QString::fromLatin1(bytes));
+    FUZZ_CHECK(!m.version().isEmpty() && !m.fileName().isEmpty() && !m.product().isEmpty(),
+               QString::fromLatin1(bytes));
 
     UpdateManifest again;
     FUZZ_CHECK(again.parse(written(m)), QString::fromLatin1(written(m)));

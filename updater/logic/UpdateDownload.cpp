@@ -109,6 +109,8 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
         return fail(Failure::Check, QStringLiteral("manifest signature invalid"));
     if (!m_manifest.parse(manifest))
         return fail(Failure::Check, QStringLiteral("manifest malformed"));
+    if (!checkIdentity(request))
+        return false;
     qint32 number = 0;
     if (!VersionNumber::parseServerText(m_manifest.version(), &number))
         return fail(Failure::Check, QStringLiteral("manifest version malformed"));
@@ -120,14 +122,35 @@ bool UpdateDownload::checkManifest(const Request& request, const QByteArray& man
         return fail(
             Failure::Check,
             QStringLiteral("version %1 is not newer than the last accepted one").arg(m_manifest.version()));
-    // Announced and signed must agree, so the log's "Version is now" names what was installed.
-    if (number != request.announcedNumber)
-        return fail(Failure::Check,
-                    QStringLiteral("manifest version %1 is not the announced one").arg(m_manifest.version()));
+    if (!checkVersionBinding(request, number))
+        return false;
     if (m_manifest.expires() <= request.nowUtc)
         return fail(Failure::Expired,
                     QStringLiteral("manifest expired on %1").arg(m_manifest.expires().toString(Qt::ISODate)));
     return true;
+}
+
+bool UpdateDownload::checkIdentity(const Request& request) {
+    if (m_manifest.product() != QLatin1String(UpdateManifest::Product))
+        return fail(Failure::OtherFile,
+                    QStringLiteral("manifest is for the product %1, not %2")
+                        .arg(m_manifest.product(), QLatin1String(UpdateManifest::Product)));
+    if (m_manifest.fileName() != request.clientFileName)
+        return fail(Failure::OtherFile, QStringLiteral("manifest is for the file %1, not %2")
+                                            .arg(m_manifest.fileName(), request.clientFileName));
+    return true;
+}
+
+bool UpdateDownload::checkVersionBinding(const Request& request, qint32 signedNumber) {
+    // What is installed is the signed version; a version text that says otherwise comes from a
+    // server that replays an old release or is half updated, and the user should hear of it.
+    if (signedNumber == request.announcedNumber)
+        return true;
+    const QString relation =
+        request.announcedNumber > signedNumber ? QStringLiteral("newer than") : QStringLiteral("older than");
+    return fail(Failure::Inconsistent,
+                QStringLiteral("server inconsistent: version text %1 is %2 the signed version %3")
+                    .arg(request.announcedText, relation, m_manifest.version()));
 }
 
 namespace {

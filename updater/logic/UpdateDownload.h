@@ -22,7 +22,9 @@ public:
         QString url;  // the update file; the manifest lies at url + ".manifest"
         QString user; // basic authentication
         QString password;
-        QString downloadPath; // "update.dat" in the program folder
+        QString downloadPath;   // "update.dat" in the program folder
+        QString clientFileName; // what the signed manifest must name
+        QString announcedText;  // the version text, for the log
         qint32 installedNumber = 0;
         qint32 announcedNumber = 0;
         qint32 highestAcceptedNumber = 0;
@@ -31,10 +33,24 @@ public:
         int stallMs = 30000; // no byte for this long ends the request
     };
     // Request: the server failed or the connection broke; Check: authenticity or integrity;
-    // NoKey: nothing to check against; Expired: the signed information is out of date;
+    // OtherFile: a genuine manifest, but for another program; Inconsistent: the version text
+    // and the signed version disagree; NoKey: nothing to check against; Expired: the signed
+    // information is out of date;
     // Cancelled, Stalled: the user or a silent server ended it; DiskFull, ReadOnly: the
     // program folder could not take the file.
-    enum class Failure { None, Request, Check, NoKey, Expired, Cancelled, Stalled, DiskFull, ReadOnly };
+    enum class Failure {
+        None,
+        Request,
+        Check,
+        OtherFile,
+        Inconsistent,
+        NoKey,
+        Expired,
+        Cancelled,
+        Stalled,
+        DiskFull,
+        ReadOnly
+    };
 
     UpdateDownload(HttpClient& http, const TrustAnchor& anchor, QObject* parent = nullptr)
         : QObject(parent), m_http(http), m_anchor(anchor) {}
@@ -61,6 +77,8 @@ private:
     void onFetched(Step step, const FetchResult& result);
     bool takeBody(const FetchResult& result, qint64 maxBytes, const char* what, QByteArray* body);
     bool checkManifest(const Request& request, const QByteArray& manifest, const QByteArray& signature);
+    bool checkIdentity(const Request& request);
+    bool checkVersionBinding(const Request& request, qint32 signedNumber);
     bool writeVerified(const Request& request, const QByteArray& bytes);
     void end(bool ok);
 

@@ -44,6 +44,13 @@ QString userTextFor(UpdateDownload::Failure failure) {
     case UpdateDownload::Failure::Check:
         return QStringLiteral("Das heruntergeladene Update ist beschädigt oder stammt nicht vom Hersteller "
                               "und wurde verworfen.");
+    case UpdateDownload::Failure::OtherFile:
+        return QStringLiteral("Das angebotene Update ist nicht für dieses Programm bestimmt und wurde "
+                              "verworfen.");
+    case UpdateDownload::Failure::Inconsistent:
+        return QStringLiteral("Der Update-Server macht widersprüchliche Angaben: Die angekündigte Version "
+                              "stimmt nicht mit der signierten überein.\r\nBitte versuchen Sie es später "
+                              "erneut.");
     case UpdateDownload::Failure::NoKey:
         return QStringLiteral("Für Updates ist kein gültiger Herstellerschlüssel eingerichtet, mit dem sich "
                               "die Echtheit eines Updates prüfen ließe.\r\nDas Update wurde daher nicht "
@@ -257,6 +264,8 @@ bool Updater::startDownload(const VersionCheck& check, Failure* failure) {
     request.user = UpdaterSettings::downloadUser();
     request.password = UpdaterSettings::downloadPassword();
     request.downloadPath = downloadPath();
+    request.clientFileName = m_urls.ExeName();
+    request.announcedText = check.serverText.trimmed();
     request.installedNumber = check.installed;
     request.announcedNumber = check.announced;
     request.highestAcceptedNumber = highest;
@@ -304,7 +313,8 @@ bool Updater::install(const VersionCheck& check, const UpdateDownload& download,
     }
     UpdaterSettings::setHighestAcceptedVersion(download.manifest().version());
     log(QStringLiteral("Update done!"));
-    log(QStringLiteral("Version is now: ") + check.serverText);
+    // The signed version, not the version text: that is what now lies in the program folder.
+    log(QStringLiteral("Version is now: ") + download.manifest().version());
     UpdaterSettings::writeLastUpdate(UpdateLog::generalDate(m_hooks.now()));
     return true;
 }

@@ -90,8 +90,10 @@ int sign(const QString& keyPath, const QString& clientPath, const QString& outDi
         return fail(QStringLiteral("%1: %2").arg(clientPath, client.errorString()));
     const QByteArray bytes = client.readAll();
 
+    // The manifest names the file it is for: the updater installs it only under that name.
+    const QString name = QFileInfo(clientPath).fileName();
     const QByteArray manifest =
-        UpdateManifest::compose(version, bytes, QDateTime::currentDateTimeUtc().addDays(days));
+        UpdateManifest::compose(name, version, bytes, QDateTime::currentDateTimeUtc().addDays(days));
     QByteArray signature(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
                          reinterpret_cast<const unsigned char*>(manifest.constData()),
@@ -100,7 +102,6 @@ int sign(const QString& keyPath, const QString& clientPath, const QString& outDi
     const QByteArray publicKey = publicOf(secret).toBase64();
     sodium_memzero(secret.data(), size_t(secret.size()));
 
-    const QString name = QFileInfo(clientPath).fileName();
     const QDir out(outDir);
     QString error;
     const auto readable =
@@ -139,7 +140,8 @@ int main(int argc, char* argv[]) {
         return fail(QStringLiteral("libsodium cannot start"));
     const QStringList args = app.arguments().mid(1);
     QString key, client, out, fresh;
-    int days = 90;
+    // Short, so that a replayed old release stops being accepted soon; releases are re-signed.
+    int days = 7;
     for (int i = 0; i < args.size(); ++i) {
         const QString& flag = args[i];
         if (i + 1 >= args.size()) {

@@ -1,10 +1,10 @@
 #include "platform/base/SingleInstance.h"
 
 #include "platform/base/LogCategories.h"
+#include "platform/base/UserSocketFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -14,17 +14,13 @@ namespace {
 const QByteArray kRaise = "raise\n";
 const QByteArray kDone = "ok\n";
 constexpr int kAnswerMs = 5000;
-
-QString runtimeDir() {
-    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!dir.isEmpty() && QFileInfo(dir).isDir())
-        return dir;
-    return QDir::tempPath();
-}
 } // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), m_socketPath(socketPathFor(key)) {}
+SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
+    const QString folder = UserSocketFolder::path(&m_error);
+    if (!folder.isEmpty())
+        m_socketPath = QDir(folder).filePath(socketNameFor(key));
+}
 
 SingleInstance::~SingleInstance() {
     release();
@@ -38,13 +34,15 @@ void SingleInstance::release() {
     m_server = nullptr;
 }
 
-QString SingleInstance::socketPathFor(const QString& key) {
+QString SingleInstance::socketNameFor(const QString& key) {
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(runtimeDir()).filePath(QStringLiteral("velmora-%1.sock").arg(QString::fromLatin1(hash)));
+    return QStringLiteral("velmora-%1.sock").arg(QString::fromLatin1(hash));
 }
 
 SingleInstance::Claim SingleInstance::claim() {
+    if (m_socketPath.isEmpty())
+        return Claim::Failed; // no folder of the user's own; m_error says why
     // Serialises "knock, else listen" between two starts in the same instant.
     QLockFile lock(m_socketPath + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
@@ -70,6 +68,11 @@ SingleInstance::Knock SingleInstance::knock() const {
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kAnswerMs))
         return Knock::NobodyThere;
+    // Another user listening there would tell this start to end without a window.
+    if (!UserSocketFolder::peerIsSameUser(socket.socketDescriptor())) {
+        qCWarning(lcInstance).noquote() << "an" << m_socketPath << "lauscht ein anderer Benutzer";
+        return Knock::NobodyThere;
+    }
     socket.write(kRaise);
     if (!socket.waitForBytesWritten(kAnswerMs))
         return Knock::NoAnswer;
@@ -98,6 +101,11 @@ bool SingleInstance::listen() {
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!UserSocketFolder::peerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {

@@ -6,8 +6,8 @@
 class QLocalServer;
 
 // One running client per user and settings folder. The first start listens on a local socket
-// in the user's runtime folder; a later start knocks there, the first one is asked to come to
-// the front, and the later one ends. A lock file makes two simultaneous starts take turns.
+// in a folder of the user's own (UserSocketFolder); a later start knocks there, the first one is asked to
+// come to the front, and the later one ends. A lock file makes two simultaneous starts take turns.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +29,8 @@ public:
     QString socketPath() const { return m_socketPath; }
     QString errorString() const { return m_error; }
 
-    // The socket for a key, in $XDG_RUNTIME_DIR (else the temporary folder).
-    static QString socketPathFor(const QString& key);
+    // The socket's file name for a key; it lies in the folder UserSocketFolder::path() names.
+    static QString socketNameFor(const QString& key);
 
 signals:
     void activationRequested();

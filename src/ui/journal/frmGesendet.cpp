@@ -158,7 +158,10 @@ bool frmGesendet::exportCsv() {
     const QByteArray bytes = JournalCsv::document(m_journal.entries(filter()));
     // Written whole or not at all: a half file would look like a complete export.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Whom the user wrote what is the user's alone, also in the exported file.
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(),
                                      exportFailedText(path, file.errorString()));
         return false;

@@ -5,6 +5,7 @@
 #include "core/mUrls.h"
 #include "gateway/PrefixTable.h"
 #include "phonebook/PhonebookLink.h"
+#include "platform/base/LogCategories.h"
 #include "platform/gui/Prompter.h"
 #include "ui/account/PasswordPrompt.h"
 #include "ui/main/frmMain.h"
@@ -43,7 +44,7 @@ document.addEventListener('click', function (e) {
     if (!a)
         return;
     var raw = a.getAttribute('href');
-    if (raw.indexOf('telefon://') < 0)
+    if (raw.indexOf('telefon://') !== 0)
         return;
     e.preventDefault();
     velmoraHandOver(raw);
@@ -96,11 +97,21 @@ void frmPhonebook::resizeEvent(QResizeEvent* event) {
 
 void frmPhonebook::onBeforeNavigate(const QString& navigation, bool* cancel) {
     const QString url = linkAsWritten(navigation);
-    if (PhonebookLink::isTelefonLink(url)) {
-        *cancel = true;
+    const bool telefon = PhonebookLink::isTelefonLink(url);
+    if (!telefon && !PhonebookLink::isCloseLink(url) && url == navigation)
+        return;
+    // Our own links never load; only a page of the phonebook may use them, not one a redirect
+    // or a link of the phonebook led the window to.
+    *cancel = true;
+    if (!PhonebookLink::isFromPhonebook(web->currentUrl(), mUrls::instance().Phonebook())) {
+        // The host only: the address may carry the login values.
+        qCWarning(lcWeb).noquote() << "Link einer fremden Seite übergangen:"
+                                   << QUrl(web->currentUrl()).host();
+        return;
+    }
+    if (telefon) {
         pick(url);
     } else if (PhonebookLink::isCloseLink(url)) {
-        *cancel = true;
         close();
         focusMessage();
     }

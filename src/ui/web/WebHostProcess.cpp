@@ -49,6 +49,14 @@ QString WebHostProcess::program() {
     return {};
 }
 
+// The page host runs foreign pages: it gets nothing of the client's secrets, the password a
+// script handed over in the environment included.
+QProcessEnvironment WebHostProcess::hostEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELMORA_PASSWORD"));
+    return environment;
+}
+
 bool WebHostProcess::start() {
     if (m_process)
         return true;
@@ -57,6 +65,7 @@ bool WebHostProcess::start() {
         return false;
     auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessEnvironment(hostEnvironment());
     connect(process, &QProcess::readyReadStandardOutput, this, &WebHostProcess::onOutput);
     connect(process, &QProcess::finished, this, [this, process] { onFinished(process); });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError e) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QProcess;
+class QProcessEnvironment;
 class RemoteWebView;
 class WebHostMessage;
 
@@ -32,6 +33,7 @@ signals:
 
 private:
     explicit WebHostProcess(QObject* parent);
+    static QProcessEnvironment hostEnvironment();
     bool start();
     void onOutput();
     void handle(const WebHostMessage& message);

@@ -43,6 +43,10 @@ private:
     QString data(const QString& name) const;
     QStringList journalOutcomes();
     void storePassword(const QString& password);
+    // A file in the test's folder holding the demo password, with the given mode.
+    QString passwordFile(QFileDevice::Permissions mode);
+    // Puts such a file in place of an argument "password file 0NNN".
+    QStringList withPasswordFiles(QStringList args);
 
     ProviderProcess m_provider;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -65,6 +69,27 @@ void tst_velmoraSend::init() {
                                           m_dir->filePath(QStringLiteral("config/Velmora/velmora.ini")));
     QVERIFY(ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kAppKey), QStringLiteral("eMail"),
                                    m_provider.demoEmail()));
+}
+
+QString tst_velmoraSend::passwordFile(QFileDevice::Permissions mode) {
+    QFile f(m_dir->filePath(QStringLiteral("kennwort-%1").arg(int(mode), 0, 16)));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(m_provider.demoPassword().toUtf8() + '\n') < 0)
+        return QString();
+    f.close();
+    return f.setPermissions(mode) ? f.fileName() : QString();
+}
+
+QStringList tst_velmoraSend::withPasswordFiles(QStringList args) {
+    const QList<QPair<QString, QFileDevice::Permissions>> modes{
+        {QStringLiteral("password file 0600"), QFileDevice::ReadOwner | QFileDevice::WriteOwner},
+        {QStringLiteral("password file 0640"),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup},
+        {QStringLiteral("password file 0644"),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther}};
+    for (const auto& [placeholder, mode] : modes)
+        args.replaceInStrings(placeholder, passwordFile(mode));
+    return args;
 }
 
 QString tst_velmoraSend::data(const QString& name) const {
@@ -137,6 +162,10 @@ void tst_velmoraSend::sends_data() {
     QTest::newRow("password from the secret store")
         << QStringList{"--to", "01701234567", "--text", "Hallo"} << QStringLiteral("stored") << QString() << 0
         << send << QStringList{"Hallo"} << 1 << QStringList{confirmed} << QStringLiteral("1 bestätigt");
+    QTest::newRow("password from a file only the user reads")
+        << QStringList{"--to", "01701234567", "--text", "Hallo", "--password-file", "password file 0600"}
+        << QString() << QString() << 0 << send << QStringList{"Hallo"} << 1 << QStringList{confirmed}
+        << QStringLiteral("1 bestätigt");
     QTest::newRow("wrong password") << QStringList{"--to", "+49 170 1234567", "--text", "Hallo"}
                                     << QStringLiteral("falsch") << QString() << 1 << send << QStringList()
                                     << 1 << QStringList{"refused"} << QStringLiteral("Kennwort ist ungültig");
@@ -196,7 +225,7 @@ void tst_velmoraSend::sends() {
     } else if (password == QLatin1String("demo")) {
         password = m_provider.demoPassword();
     }
-    const Run r = run(args, password);
+    const Run r = run(withPasswordFiles(args), password);
     QCOMPARE(r.status, status);
     QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out + r.err));
 
@@ -292,6 +321,13 @@ void tst_velmoraSend::refuses_data() {
     QTest::newRow("missing password file")
         << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "/nonexistent/pw"} << false
         << QStringLiteral("Kennwortdatei");
+    // As ssh does with a private key: a password others may read is no secret any more.
+    QTest::newRow("password file readable by the group")
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0640"} << false
+        << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0640)");
+    QTest::newRow("password file readable by everybody")
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0644"} << false
+        << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0644)");
 }
 
 // Mistakes end the call with status 2 and one German line before anything is sent.
@@ -299,8 +335,12 @@ void tst_velmoraSend::refuses() {
     QFETCH(QStringList, args);
     QFETCH(bool, withPassword);
     QFETCH(QString, stderrHas);
+    args = withPasswordFiles(args);
     const Run r = run(args, withPassword ? m_provider.demoPassword() : QString());
     QCOMPARE(r.status, 2);
+    const qsizetype file = args.indexOf(QStringLiteral("--password-file"));
+    if (file >= 0 && QFile::exists(args.value(file + 1)))
+        QVERIFY2(r.err.contains(args.value(file + 1)), qPrintable(r.err)); // names the file
     QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
     QCOMPARE(r.err.count(u'\n'), 1);
     QVERIFY(r.out.isEmpty());

@@ -1,5 +1,7 @@
+#include "common/OtherUser.h"
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
+#include "platform/base/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +10,13 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Two real client processes of one user: the second start hands over to the running one,
 // which comes to the front, and ends without opening a window. A client that died leaves a
-// socket file behind that must not keep the next start from opening.
+// socket file behind that must not keep the next start from opening. Another local user who
+// listens first where the socket goes must not keep the client from opening either.
 class tst_singleInstance : public QObject {
     Q_OBJECT
 private slots:
@@ -19,9 +24,12 @@ private slots:
     void cleanupTestCase();
     void secondStartHandsOver();
     void socketOfDeadClientIsTakenOver();
+    void listenerOfAnotherUserIsIgnored_data();
+    void listenerOfAnotherUserIsIgnored();
 
 private:
-    std::unique_ptr<QProcess> startClient(bool debug);
+    // environment: variables to set for the client; an empty value removes the variable.
+    std::unique_ptr<QProcess> startClient(bool debug, const QMap<QString, QString>& environment = {});
     static int windowsTitled(const QString& title);
     static QString windowClass(const QString& title);
 
@@ -77,7 +85,8 @@ void tst_singleInstance::cleanupTestCase() {
     m_provider.stop();
 }
 
-std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug) {
+std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug,
+                                                          const QMap<QString, QString>& environment) {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
@@ -89,6 +98,12 @@ std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug) {
         env.insert(QStringLiteral("VELMORA_DEBUG"), QStringLiteral("1"));
     else
         env.remove(QStringLiteral("VELMORA_DEBUG"));
+    for (auto it = environment.begin(); it != environment.end(); ++it) {
+        if (it.value().isEmpty())
+            env.remove(it.key());
+        else
+            env.insert(it.key(), it.value());
+    }
     client->setProcessEnvironment(env);
     client->start(m_program, {});
     return client;
@@ -147,6 +162,62 @@ void tst_singleInstance::socketOfDeadClientIsTakenOver() {
     next->terminate();
     QVERIFY(next->waitForFinished(15000));
     QCOMPARE(next->exitCode(), 0);
+}
+
+void tst_singleInstance::listenerOfAnotherUserIsIgnored_data() {
+    QTest::addColumn<bool>("runtimeFolder"); // else only the shared temporary folder
+    QTest::addColumn<bool>("knocked");       // the client reached the listener and checked it
+    // The squatter listens where the socket lay in the shared temporary folder, and made
+    // "<temp>/velmora-<uid>" before the user: that folder is not the user's, so the client goes
+    // to neither.
+    QTest::newRow("folder in the shared temporary folder taken") << false << false;
+    // A runtime folder others may write to: the client knocks, sees another user and goes on.
+    QTest::newRow("another user listens in the runtime folder") << true << true;
+}
+
+void tst_singleInstance::listenerOfAnotherUserIsIgnored() {
+    QFETCH(bool, runtimeFolder);
+    QFETCH(bool, knocked);
+    QString why;
+    if (!OtherUser::available(&why))
+        QSKIP(qPrintable(why));
+    // A folder all users write to, as /tmp is; the squatter's program lies there for it to run.
+    QTemporaryDir shared;
+    QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
+    const QString squatterProgram = shared.filePath(QStringLiteral("instance_squatter"));
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/instance_squatter"), squatterProgram));
+    QVERIFY(::chmod(QFile::encodeName(squatterProgram).constData(), 0755) == 0);
+
+    const QString name = SingleInstance::socketNameFor(m_dir.filePath(QStringLiteral("config")));
+    QStringList sockets{shared.filePath(name)};
+    if (!runtimeFolder)
+        sockets << shared.filePath(QStringLiteral("velmora-%1/").arg(::geteuid()) + name);
+    QProcess squatter;
+    const QStringList command = OtherUser::wrap(QStringList{squatterProgram} + sockets);
+    squatter.start(command.first(), command.mid(1));
+    QVERIFY(squatter.waitForStarted(10000));
+    QString said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += QString::fromLocal8Bit(squatter.readAllStandardOutput()))
+                                 .contains(QStringLiteral("listening")),
+                             10000);
+
+    QMap<QString, QString> environment{{QStringLiteral("TMPDIR"), shared.path()},
+                                       {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+    if (runtimeFolder)
+        environment[QStringLiteral("XDG_RUNTIME_DIR")] = shared.path();
+    std::unique_ptr<QProcess> client = startClient(false, environment);
+    QVERIFY(client->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+    QCOMPARE(client->state(), QProcess::Running);
+    said += QString::fromLocal8Bit(squatter.readAllStandardOutput());
+    QCOMPARE(said.contains(QStringLiteral("knocked")), knocked);
+
+    client->terminate();
+    QVERIFY(client->waitForFinished(15000));
+    QCOMPARE(client->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 10000);
+    squatter.kill();
+    QVERIFY(squatter.waitForFinished(10000));
 }
 
 QTEST_GUILESS_MAIN(tst_singleInstance)

@@ -25,10 +25,11 @@ KeyPair newKeyPair() {
     return key;
 }
 
-QByteArray manifest(const QString& version, const QByteArray& file, const QDateTime& expiresUtc) {
-    return "velmora-update-manifest 1\n"
-           "version: " +
-           version.toUtf8() +
+QByteArray manifest(const QString& version, const QByteArray& file, const QDateTime& expiresUtc,
+                    const QString& fileName, const QString& product) {
+    return "velmora-update-manifest 2\nproduct: " + product.toUtf8() +
+           "\nfile: " + (fileName.isEmpty() ? clientName() : fileName).toUtf8() +
+           "\nversion: " + version.toUtf8() +
            "\nsha256: " + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() +
            "\nlength: " + QByteArray::number(file.size()) +
            "\nexpires: " + expiresUtc.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1() +

@@ -16,8 +16,10 @@ struct KeyPair {
 };
 KeyPair newKeyPair();
 
+// Signed for the test's client file (clientName()) unless another file name is given.
 QByteArray manifest(const QString& version, const QByteArray& file,
-                    const QDateTime& expiresUtc = QDateTime::currentDateTimeUtc().addDays(30));
+                    const QDateTime& expiresUtc = QDateTime::currentDateTimeUtc().addDays(7),
+                    const QString& fileName = QString(), const QString& product = QStringLiteral("Velmora"));
 // Base64 of the detached signature, with a trailing LF.
 QByteArray sign(const QByteArray& message, const KeyPair& key);
 

@@ -108,7 +108,7 @@ private slots:
         const QString expectedLog = QStringLiteral("earlier line\r\n") +
                                     line(recorder, "Searching Updates...") + line(recorder, "Update found") +
                                     line(recorder, "Update start...") + line(recorder, "Update done!") +
-                                    line(recorder, "Version is now: 1.0.2\r\n");
+                                    line(recorder, "Version is now: 1.0.2");
         QCOMPARE(QString::fromLatin1(UpdateKit::readFile(updater.logPath())), expectedLog);
 
         QCOMPARE(recorder.messages.size(), 1);
@@ -154,6 +154,8 @@ private slots:
         const char* download = "Das Update konnte nicht heruntergeladen werden.";
         const char* noKey = "Für Updates ist kein gültiger Herstellerschlüssel eingerichtet";
         const char* expired = "Die Update-Informationen des Servers sind veraltet.";
+        const char* otherFile = "Das angebotene Update ist nicht für dieses Programm bestimmt";
+        const char* inconsistent = "Der Update-Server macht widersprüchliche Angaben";
         auto row = [](const char* name, const char* attack, const char* reason, const char* message) {
             QTest::newRow(name) << QString::fromLatin1(attack) << QString::fromLatin1(reason)
                                 << QString::fromUtf8(message);
@@ -175,8 +177,16 @@ private slots:
             check);
         row("below the highest accepted", "belowHighest",
             "version 1\\.0\\.2 is not newer than the last accepted", check);
-        row("not the announced version", "otherVersion", "manifest version 1\\.0\\.3 is not the announced",
-            check);
+        row("signed for the updater, served as the client", "updaterManifest",
+            "manifest is for the file VelmoraUpdater, not velmora-t\\d+", otherFile);
+        row("signed for another product", "otherProduct", "manifest is for the product Faxmora, not Velmora",
+            otherFile);
+        row("signed version above the text", "otherVersion",
+            "server inconsistent: version text 1\\.0\\.2 is older than the signed version 1\\.0\\.3",
+            inconsistent);
+        row("old release replayed under a newer text", "frozen",
+            "server inconsistent: version text 1\\.0\\.7 is newer than the signed version 1\\.0\\.2",
+            inconsistent);
         row("expired manifest", "expired", "manifest expired on 2024-05-16T09:30:15Z", expired);
         row("trust setting malformed", "badAnchor", "no valid trusted key configured \\(setting\\)", noKey);
         row("no trusted key at all", "noKey", "no trusted key configured", noKey);
@@ -244,6 +254,22 @@ private slots:
             serveManifest(UpdateKit::manifest(version, old), m_key);
         } else if (attack == "belowHighest") {
             UpdaterSettings::setHighestAcceptedVersion(QStringLiteral("1.0.5"));
+        } else if (attack == "updaterManifest") {
+            // The release tool signs the updater as readily as the client.
+            const QByteArray updater = UpdateKit::readFile(QStringLiteral(VELMORA_BIN_DIR "/VelmoraUpdater"));
+            QVERIFY(!updater.isEmpty());
+            serveFile(updater);
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.2"), updater,
+                                              QDateTime::currentDateTimeUtc().addDays(7),
+                                              QStringLiteral("VelmoraUpdater")),
+                          m_key);
+        } else if (attack == "otherProduct") {
+            serveManifest(UpdateKit::manifest(QStringLiteral("1.0.2"), m_newClient,
+                                              QDateTime::currentDateTimeUtc().addDays(7), QString(),
+                                              QStringLiteral("Faxmora")),
+                          m_key);
+        } else if (attack == "frozen") {
+            QVERIFY(m_server.put(QStringLiteral("update/version"), "1.0.7\n"));
         } else if (attack == "otherVersion") {
             serveManifest(UpdateKit::manifest(QStringLiteral("1.0.3"), m_newClient), m_key);
         } else if (attack == "expired") {

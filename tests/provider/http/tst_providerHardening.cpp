@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -67,6 +70,7 @@ private slots:
     void strictHeads();
     void slowHeadIsCutOff();
     void passwordsAtInteractiveCost();
+    void outOfDescriptorsRestsAndServesAgain();
 
 private:
     ProviderProcess m_provider;
@@ -123,6 +127,7 @@ void tst_providerHardening::trustedKeySignsOnlyTheStartFile() {
                            QStringLiteral("--update-key"), dir.filePath(QStringLiteral("secret.key"))}));
     const QByteArray manifest = signing.request("GET", "/update/velmora.manifest").body;
     QVERIFY(manifest.contains("version: 2.0.0\n"));
+    QVERIFY(manifest.contains("\nfile: velmora\n"));
 
     const auto r = signing.adminRequest("POST", "/admin/update?version=9.9.9", "#!/bin/sh\nrm -rf ~\n");
     QCOMPARE(r.status, 403);
@@ -252,3 +257,42 @@ void tst_providerHardening::passwordsAtInteractiveCost() {
 
 QTEST_GUILESS_MAIN(tst_providerHardening)
 #include "tst_providerHardening.moc"
+
+// With no descriptor left the stand-in stops accepting instead of trying again and again, and
+// takes the waiting connections once its own have ended.
+void tst_providerHardening::outOfDescriptorsRestsAndServesAgain() {
+    ProviderProcess provider;
+    QVERIFY(provider.start());
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(provider.processId()));
+    const auto descriptors = [&] {
+        QList<int> numbers;
+        for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            numbers.append(name.toInt());
+        return numbers;
+    };
+    const QList<int> before = descriptors();
+    QVERIFY(!before.isEmpty());
+    // A descriptor's number must lie below the limit: room for a few more connections.
+    const int limit = *std::max_element(before.begin(), before.end()) + 4;
+    QCOMPARE(QProcess::execute(QStringLiteral("prlimit"),
+                               {QStringLiteral("--pid"), QString::number(provider.processId()),
+                                QStringLiteral("--nofile=%1:").arg(limit)}),
+             0);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < limit - int(before.size()) + 3; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QStringLiteral("127.0.0.1"), provider.port());
+        QVERIFY(held.back()->waitForConnected(5000));
+    }
+    // Every number below the limit in use: the stand-in has met the limit.
+    QTRY_COMPARE(int(descriptors().size()), limit);
+    QTcpSocket late;
+    late.connectToHost(QStringLiteral("127.0.0.1"), provider.port());
+    QVERIFY(late.waitForConnected(5000));
+    late.write("GET /update/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QVERIFY(late.waitForBytesWritten(5000));
+    held.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(late.bytesAvailable() > 0, 15000);
+    QVERIFY(late.readAll().startsWith("HTTP/1.1 200"));
+    QVERIFY(provider.isRunning());
+}

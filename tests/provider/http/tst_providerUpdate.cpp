@@ -101,7 +101,8 @@ void tst_providerUpdate::manifestVerifies() {
     QVERIFY(m_provider.setUpdate(m_file, QStringLiteral("1.0.2"), QStringLiteral("2031-01-02T03:04:05Z")));
     QCOMPARE(m_provider.request("GET", "/update/version").body, QByteArray("1.0.2"));
     const QByteArray manifest = m_provider.request("GET", "/update/velmora.exe.manifest").body;
-    const QByteArray expected = "velmora-update-manifest 1\nversion: 1.0.2\nsha256: " +
+    const QByteArray expected = "velmora-update-manifest 2\nproduct: Velmora\nfile: velmora\n"
+                                "version: 1.0.2\nsha256: " +
                                 QCryptographicHash::hash(m_file, QCryptographicHash::Sha256).toHex() +
                                 "\nlength: " + QByteArray::number(m_file.size()) +
                                 "\nexpires: 2031-01-02T03:04:05Z\n";

@@ -255,6 +255,9 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     QVERIFY(bytes.contains(";\"Termin \"\"morgen\"\"; 9 Uhr\";"));
     QVERIFY(bytes.contains(";\"abgelehnt\";\"Nummer gesperrt\";"));
     QVERIFY(bytes.endsWith("\r\n"));
+    // Whom the user wrote what is the user's alone.
+    QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A file that cannot be written is said, and nothing is left behind.
     m_prompter->queuePath(m_fx->dir.filePath(QStringLiteral("missing/folder/export.csv")));

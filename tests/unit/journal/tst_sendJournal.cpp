@@ -1,6 +1,8 @@
+#include "common/OtherUser.h"
 #include "core/Cp1252.h"
 #include "gateway/GatewayReply.h"
 #include "journal/BulkResume.h"
+#include "journal/JournalCsv.h"
 #include "journal/JournalRecorder.h"
 #include "journal/SendJournal.h"
 
@@ -16,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +43,10 @@ private slots:
     void requestsOfAKilledWriterAreTakenOver();
     void killedWritersRequestKeepsEveryField();
     void batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked();
+    void filesAreTheUsersOnly_data();
+    void filesAreTheUsersOnly();
+    void csvFieldsNeverBecomeFormulas_data();
+    void csvFieldsNeverBecomeFormulas();
 
 private:
     static QStringList intentLogs(const QTemporaryDir& dir);
@@ -566,4 +573,83 @@ void tst_sendJournal::batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked() 
     QTRY_VERIFY(reader.entry(b).has_value());
     QCOMPARE(reader.entry(b)->recipientName, QStringLiteral("B"));
     QCOMPARE(failed.size(), 1);
+}
+
+void tst_sendJournal::filesAreTheUsersOnly_data() {
+    QTest::addColumn<bool>("leftOpen"); // a journal of an earlier version: 0644 in a 0755 folder
+    QTest::newRow("new journal") << false;
+    QTest::newRow("journal left open by an earlier version") << true;
+}
+
+// Whom the user wrote what stays the user's: the folder 0700, the database, its -wal and -shm
+// and a bulk run's intent log 0600, and another local user reads none of them.
+void tst_sendJournal::filesAreTheUsersOnly() {
+    QFETCH(bool, leftOpen);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data/velmora"));
+    const QString path = folder + QStringLiteral("/journal.sqlite");
+    if (leftOpen) {
+        QVERIFY(QDir().mkpath(folder));
+        {
+            SendJournal earlier(path);
+            QVERIFY(earlier.record(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("alt"))) > 0);
+        }
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    }
+    auto mode = [](const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    JournalRecorder recorder(path);
+    QVERIFY(recorder.recordBulkRequest(
+                row(QStringLiteral("Anna"), QStringLiteral("1"), QStringLiteral("vertraulich"))) > 0);
+    const QStringList logs = QDir(folder).entryList({QStringLiteral("journal.sqlite-intent-*")}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(mode(folder), 0700);
+    const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                            QDir(folder).filePath(logs.first())};
+    for (const QString& file : files)
+        QVERIFY2(mode(file) == 0600, qPrintable(QStringLiteral("%1: %2").arg(file).arg(mode(file), 0, 8)));
+
+    QString why;
+    if (!OtherUser::available(&why))
+        QSKIP(qPrintable(why));
+    // Everything around the journal's folder is open, as a home folder often is.
+    for (const QString& around : {dir.path(), dir.filePath(QStringLiteral("data"))})
+        QVERIFY(::chmod(QFile::encodeName(around).constData(), 0755) == 0);
+    QVERIFY(OtherUser::run({QStringLiteral("ls"), folder}) != 0);
+    // And each file on its own, were the folder opened.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0711) == 0);
+    QFile open(QDir(folder).filePath(QStringLiteral("open.txt")));
+    QVERIFY(open.open(QIODevice::WriteOnly));
+    open.close();
+    QVERIFY(open.setPermissions(open.permissions() | QFileDevice::ReadOther));
+    QCOMPARE(OtherUser::run({QStringLiteral("cat"), open.fileName()}), 0); // the check can see
+    for (const QString& file : files)
+        QVERIFY2(OtherUser::run({QStringLiteral("cat"), file}) != 0, qPrintable(file));
+}
+
+void tst_sendJournal::csvFieldsNeverBecomeFormulas_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("field"); // as written between the separators
+    QTest::newRow("link formula") << "=HYPERLINK(\"http://x.example\",\"Klick\")"
+                                  << QByteArray("\"'=HYPERLINK(\"\"http://x.example\"\",\"\"Klick\"\")\"");
+    QTest::newRow("command through DDE") << "+cmd|' /C calc'!A0" << QByteArray("\"'+cmd|' /C calc'!A0\"");
+    QTest::newRow("arithmetic") << "-2+3" << QByteArray("\"'-2+3\"");
+    QTest::newRow("at function") << "@SUM(A1:A9)" << QByteArray("\"'@SUM(A1:A9)\"");
+    QTest::newRow("tab first") << "\t=1+1" << QByteArray("\"'\t=1+1\"");
+    QTest::newRow("carriage return first") << "\r=1+1" << QByteArray("\"'\r=1+1\"");
+    // A number written internationally is neutralised as well; the spreadsheet shows it as text.
+    QTest::newRow("international number") << "+491701234567" << QByteArray("\"'+491701234567\"");
+    QTest::newRow("formula sign inside") << "Anna = Bernd" << QByteArray("\"Anna = Bernd\"");
+    QTest::newRow("plain") << "00491701234567" << QByteArray("\"00491701234567\"");
+    QTest::newRow("empty") << "" << QByteArray("\"\"");
+}
+
+void tst_sendJournal::csvFieldsNeverBecomeFormulas() {
+    QFETCH(QString, value);
+    QFETCH(QByteArray, field);
+    QCOMPARE(JournalCsv::record({QStringLiteral("a"), value, QStringLiteral("z")}),
+             QByteArray("\"a\";") + field + QByteArray(";\"z\"\r\n"));
 }

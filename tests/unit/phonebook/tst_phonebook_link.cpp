@@ -10,6 +10,8 @@ private slots:
     void pick_data();
     void pick();
     void links();
+    void fromPhonebook_data();
+    void fromPhonebook();
 };
 
 void TestPhonebookLink::pick_data() {
@@ -92,9 +94,34 @@ void TestPhonebookLink::pick() {
 void TestPhonebookLink::links() {
     QVERIFY(PhonebookLink::isTelefonLink("telefon://a@0049170/1"));
     QVERIFY(!PhonebookLink::isTelefonLink("Telefon://a@0049170/1"));
+    // Another address that carries a link in its query is no link.
+    QVERIFY(!PhonebookLink::isTelefonLink("http://andere.example/?ziel=telefon://Mallory@0049170/9"));
     QVERIFY(PhonebookLink::isCloseLink("close://"));
     QCOMPARE(PhonebookLink::pageUrl("http://h/telefonbuch/telefonbuch.php", "a&b@x.de", "p w#%"),
              QStringLiteral("http://h/telefonbuch/telefonbuch.php?email=a%26b@x.de&passwort=p%20w%23%25"));
+}
+
+void TestPhonebookLink::fromPhonebook_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("fromPhonebook");
+    QTest::newRow("the phonebook page")
+        << "http://sms.example:8080/telefonbuch/telefonbuch.php?email=a" << true;
+    QTest::newRow("another page of the same server") << "http://SMS.example:8080/hilfe.html" << true;
+    QTest::newRow("another host") << "http://andere.example:8080/telefonbuch/telefonbuch.php" << false;
+    QTest::newRow("host name as a prefix") << "http://sms.example.andere.example:8080/" << false;
+    QTest::newRow("another port") << "http://sms.example:8081/telefonbuch/telefonbuch.php" << false;
+    QTest::newRow("another scheme") << "https://sms.example:8080/telefonbuch/telefonbuch.php" << false;
+    QTest::newRow("page carried in the query")
+        << "http://andere.example/?von=http://sms.example:8080/telefonbuch/" << false;
+    QTest::newRow("data page") << "data:text/html,<a href='telefon://x@0049170/1'>x</a>" << false;
+    QTest::newRow("no page yet") << "" << false;
+}
+
+void TestPhonebookLink::fromPhonebook() {
+    QFETCH(QString, page);
+    QFETCH(bool, fromPhonebook);
+    QCOMPARE(PhonebookLink::isFromPhonebook(page, "http://sms.example:8080/telefonbuch/telefonbuch.php"),
+             fromPhonebook);
 }
 
 QTEST_GUILESS_MAIN(TestPhonebookLink)

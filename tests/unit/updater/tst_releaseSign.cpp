@@ -61,7 +61,11 @@ private slots:
                                     .arg(VELMORA_VERSION_TWEAK);
         QCOMPARE(manifest.version(), version);
         QCOMPARE(read(release + QStringLiteral("/version")), version.toLatin1() + '\n');
-        QVERIFY(manifest.expires() > QDateTime::currentDateTimeUtc().addDays(80));
+        QCOMPARE(manifest.fileName(), QStringLiteral("velmora"));
+        QCOMPARE(manifest.product(), QStringLiteral("Velmora"));
+        // A week by default: a replayed old release soon stops being accepted.
+        QVERIFY(manifest.expires() > QDateTime::currentDateTimeUtc().addDays(6));
+        QVERIFY(manifest.expires() <= QDateTime::currentDateTimeUtc().addDays(7));
         QVERIFY(TrustAnchor::fromSetting(publicKey).verify(
             manifestBytes, read(release + QStringLiteral("/velmora.manifest.sig"))));
 

@@ -28,7 +28,9 @@ class TestUpdateManifest : public QObject {
     }
 
     static QByteArray good() {
-        return "velmora-update-manifest 1\n"
+        return "velmora-update-manifest 2\n"
+               "product: Velmora\n"
+               "file: velmora\n"
                "version: 1.0.2\n"
                "sha256: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef\n"
                "length: 1048576\n"
@@ -38,9 +40,11 @@ class TestUpdateManifest : public QObject {
 private slots:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
 
-    void parsesTheFiveLines() {
+    void parsesTheSevenLines() {
         UpdateManifest m;
         QVERIFY(m.parse(good()));
+        QCOMPARE(m.product(), QStringLiteral("Velmora"));
+        QCOMPARE(m.fileName(), QStringLiteral("velmora"));
         QCOMPARE(m.version(), QStringLiteral("1.0.2"));
         QCOMPARE(m.sha256().toHex(),
                  QByteArray("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"));
@@ -54,7 +58,12 @@ private slots:
         QTest::newRow("last LF missing") << QByteArray("59Z\n") << QByteArray("59Z");
         QTest::newRow("CR LF lines") << QByteArray("\n") << QByteArray("\r\n");
         QTest::newRow("extra line") << QByteArray("59Z\n") << QByteArray("59Z\nnote: x\n");
-        QTest::newRow("other tag") << QByteArray("manifest 1") << QByteArray("manifest 2");
+        QTest::newRow("other tag") << QByteArray("manifest 2") << QByteArray("manifest 3");
+        QTest::newRow("without the file it is for") << QByteArray("file: velmora\n") << QByteArray();
+        QTest::newRow("without the product") << QByteArray("product: Velmora\n") << QByteArray();
+        QTest::newRow("file name with a folder")
+            << QByteArray("file: velmora") << QByteArray("file: ../velmora");
+        QTest::newRow("empty file name") << QByteArray("file: velmora") << QByteArray("file: ");
         QTest::newRow("lines swapped")
             << QByteArray(
                    "version: 1.0.2\nsha256: 0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef")

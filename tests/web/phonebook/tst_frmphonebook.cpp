@@ -58,6 +58,8 @@ private slots:
     void linkReachedOtherwise();
     void publicBoxUncheckedByPick();
     void malformedLink();
+    void linksOfOtherPagesIgnored_data();
+    void linksOfOtherPagesIgnored();
     void closeLink();
     void contextMenuRefused();
     void closedByBulkModeAndMainWindow();
@@ -324,6 +326,65 @@ void TestPhonebook::malformedLink() {
     QTest::qWait(200);
     QVERIFY(phonebook);
     QVERIFY(phonebook->isVisible());
+    QVERIFY(m_main->isPhonebookOpen());
+}
+
+void TestPhonebook::linksOfOtherPagesIgnored_data() {
+    QTest::addColumn<QString>("attack");
+    // The phonebook led the window (by a redirect, say) to a page of another host, which then
+    // hands over a pick without any click.
+    QTest::newRow("page of another host hands over a pick") << "foreignPage";
+    // A link of the phonebook to another address that merely carries a pick in its query.
+    QTest::newRow("address carrying telefon:// in its query") << "queryLink";
+}
+
+void TestPhonebook::linksOfOtherPagesIgnored() {
+    QFETCH(QString, attack);
+    ScriptedPrompter prompter;
+    QPointer<frmPhonebook> phonebook = openPhonebook();
+    QVERIFY(phonebook);
+    m_main->setRecipient(QStringLiteral("Vorher"), QStringLiteral("G172"), QStringLiteral("5551234"));
+    WebBrowser* web = phonebook->browser();
+    QSignalSpy asked(web, &WebBrowser::beforeNavigate);
+    QSignalSpy ended(web, &WebBrowser::navigateComplete);
+    const auto seen = [](const QSignalSpy& spy, const QString& part) {
+        for (const QList<QVariant>& args : spy) {
+            if (args.first().toString().contains(part))
+                return true;
+        }
+        return false;
+    };
+    const QString pick = QStringLiteral("telefon://Mallory@0049/1709999999");
+    if (attack == QLatin1String("foreignPage")) {
+        // The same stand-in under another host name is another origin.
+        QString foreign = web->currentUrl();
+        QVERIFY(foreign.contains(QLatin1String("//127.0.0.1:")));
+        foreign.replace(QLatin1String("//127.0.0.1:"), QLatin1String("//localhost:"));
+        PageClick::evalJs(web->page(),
+                          QStringLiteral("location.href=%1;true").arg(PageClick::jsString(foreign)));
+        QVERIFY(PageClick::waitUntil([&] {
+            return web->currentUrl().contains(QLatin1String("//localhost:")) &&
+                   seen(ended, QStringLiteral("//localhost:"));
+        }));
+        PageClick::evalJs(web->page(),
+                          QStringLiteral("location.href=%1;true").arg(PageClick::jsString(pick)));
+        // The window's hook has decided once the browser reports the navigation.
+        QVERIFY(PageClick::waitUntil([&] { return seen(asked, QStringLiteral("Mallory")); }));
+    } else {
+        const QString address = m_provider.url(QStringLiteral("Phonebook")) + QStringLiteral("?ziel=") + pick;
+        PageClick::evalJs(web->page(),
+                          QStringLiteral("var a=document.createElement('a');a.id='weiter';a.href=%1;"
+                                         "a.textContent='weiter';document.body.prepend(a);true")
+                              .arg(PageClick::jsString(address)));
+        QVERIFY(PageClick::click(web, QStringLiteral("#weiter")));
+        // Followed as the address it is, not taken as a pick.
+        QVERIFY(PageClick::waitUntil([&] { return seen(ended, QStringLiteral("ziel=")); }));
+    }
+    QCOMPARE(m_main->recipientName(), QStringLiteral("Vorher"));
+    QCOMPARE(m_main->chosenPrefixKey(), QStringLiteral("G172"));
+    QCOMPARE(m_main->numberText(), QStringLiteral("5551234"));
+    QVERIFY(prompter.messages().isEmpty());
+    QVERIFY(phonebook);
     QVERIFY(m_main->isPhonebookOpen());
 }
 

@@ -5,6 +5,7 @@
 #include "ui/web/WebHostProcess.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
@@ -167,9 +168,17 @@ bool TestRemoteWebView::load(WebBrowser* browser, const QString& path) {
 }
 
 void TestRemoteWebView::pageRunsInHostProcess() {
+    // The password velmora-send and scripts take from the environment stays in this process.
+    qputenv("VELMORA_PASSWORD", "geheim-im-Client");
     auto browser = shownBrowser();
     QVERIFY(load(browser.get(), WebBrowser::builtinPage("NOINTERNET.HTML")));
+    qunsetenv("VELMORA_PASSWORD");
     QVERIFY(WebHostProcess::instance()->processId() > 0);
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(WebHostProcess::instance()->processId()));
+    QVERIFY(environ.open(QIODevice::ReadOnly));
+    const QByteArray hostEnvironment = environ.readAll();
+    QVERIFY(hostEnvironment.contains("PATH="));
+    QVERIFY(!hostEnvironment.contains("VELMORA_PASSWORD"));
     // The engine runs in the host; nothing of it is in this process.
     QVERIFY(!WebEngineLoader::isLoaded());
     QVERIFY(!browser->view());
