@@ -5,6 +5,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "net/HttpClient.h"
+#include "platform/base/LogCategories.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/gui/Prompter.h"
 #include "ui/info/frmNoInternet.h"
@@ -50,7 +51,10 @@ bool UpdateCheck::run() {
         holdInConnectionWindow();
         return false;
     }
-    return own < remote;
+    const bool newer = own < remote;
+    qCDebug(lcUpdate).noquote() << "Versionsnummer eigene" << own << "des Dienstes" << remote
+                                << "- Update-Hinweis:" << (newer ? "ja" : "nein");
+    return newer;
 }
 
 QString UpdateCheck::updaterPath() {
@@ -103,5 +107,7 @@ QString UpdateCheck::tipTitle() {
 }
 
 QString UpdateCheck::tipText() {
+    if (ProgramFolder::check(tools::programDir()) == ProgramFolder::Access::PackageManaged)
+        return QStringLiteral("Die neue Version erhalten Sie über die Paketverwaltung Ihres Systems.");
     return QStringLiteral("Klicken Sie hier um das neuste Update aus dem Internet herunterzuladen.");
 }
