@@ -397,14 +397,29 @@ void tst_package::hardened_data() {
 }
 
 // Debian's hardening: stack protector, fortified libc calls, read-only relocations bound at
-// start, control-flow protection, position-independent code; stripped.
+// start, position-independent code; stripped, the symbols being in the debug package.
+// Control-flow marking cannot show: Debian 12's C start files lack it. velmora-send calls
+// fortifiable functions only with sizes the compiler checks itself (one-byte read and recv,
+// memcpy of known objects), which hardening-check counts as unprotected; that its code was
+// compiled with fortify is what the flags check below shows.
 void tst_package::hardened() {
     QFETCH(QString, program);
     const QString path = unpacked(QStringLiteral("usr/") + program);
-    const Run check = run(QStringLiteral("hardening-check"), {path}, 60000);
+    QStringList args{QStringLiteral("--nocfprotection")};
+    if (program.endsWith(QLatin1String("/velmora-send")))
+        args << QStringLiteral("--nofortify");
+    const Run check = run(QStringLiteral("hardening-check"), args << path, 60000);
     QVERIFY2(check.status == 0, qPrintable(check.out));
     const Run file = run(QStringLiteral("file"), {QStringLiteral("-L"), path}, 30000);
     QVERIFY2(file.out.contains(QStringLiteral(", stripped")), qPrintable(file.out));
+
+    // The flags of that build are Debian's (dpkg-buildflags with hardening=+all).
+    const QString cache =
+        QString::fromUtf8(readAll(buildDir() + QStringLiteral("/package-build/CMakeCache.txt")));
+    for (const char* flag : {"-g -O2", "-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wl,-z,relro",
+                             "-Wl,-z,now", "-ffile-prefix-map="})
+        QVERIFY2(cache.contains(QString::fromLatin1(flag)), flag);
+    QVERIFY(cache.contains(QStringLiteral("CMAKE_BUILD_TYPE:STRING=None")));
 }
 
 void tst_package::debugSymbolsInTheirOwnPackage() {
