@@ -1,6 +1,6 @@
 #include "cli/CommandLineSender.h"
 #include "cli/SendCommandLine.h"
-#include "core/VelmoraVersion.h"
+#include "platform/base/EmbeddedVersion.h"
 #include "platform/base/LogSetup.h"
 #include "platform/base/QtGermanTexts.h"
 #include "platform/base/SignalNotifier.h"
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         return parsed;
     }
     if (parsed == 0 && commandLine.versionRequested()) {
-        out << QStringLiteral("velmora-send %1\n").arg(QString::fromLatin1(VelmoraVersion::Text));
+        out << QStringLiteral("velmora-send %1\n").arg(EmbeddedVersion::text());
         return 0;
     }
     if (parsed == 0) {

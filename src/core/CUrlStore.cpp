@@ -2,6 +2,7 @@
 
 #include "core/iniHandler.h"
 #include "core/tools.h"
+#include "platform/base/ProgramFolder.h"
 
 namespace {
 #ifdef Q_OS_WIN
@@ -48,7 +49,7 @@ CUrlStore::CUrlStore(const QString& programDir) {
     m_values.reserve(table.size());
     for (const Entry& e : table)
         m_values.append(e.builtin);
-    const QString oemInf = programDir + QStringLiteral("/oem.inf");
+    const QString oemInf = ProgramFolder::oemInfPath(programDir);
     if (!tools::fileExists(oemInf))
         return;
     for (int i = 0; i < table.size(); ++i) {

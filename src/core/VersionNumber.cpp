@@ -1,6 +1,6 @@
 #include "core/VersionNumber.h"
 
-#include "core/VelmoraVersion.h"
+#include "platform/base/EmbeddedVersion.h"
 
 #include <QStringList>
 
@@ -32,5 +32,5 @@ bool VersionNumber::parseServerText(const QString& text, qint32* number) {
 }
 
 qint32 VersionNumber::ownNumber() {
-    return fromParts(VelmoraVersion::Major, VelmoraVersion::Minor, VelmoraVersion::Revision);
+    return fromParts(EmbeddedVersion::major(), EmbeddedVersion::minor(), EmbeddedVersion::revision());
 }

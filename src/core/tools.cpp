@@ -1,5 +1,7 @@
 #include "core/tools.h"
 
+#include "platform/base/ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +84,7 @@ void tools::setProgramDirForTests(const QString& dir) {
 }
 
 QString tools::oemInfPath() {
-    return programDir() + QStringLiteral("/oem.inf");
+    return ProgramFolder::oemInfPath(programDir());
 }
 
 QString tools::trimBlanks(const QString& text) {

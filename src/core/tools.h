@@ -32,7 +32,7 @@ qint16 toInt16(const QString& text);
 QString programDir();
 // Tests point the program folder elsewhere; an empty text restores the real one.
 void setProgramDirForTests(const QString& dir);
-// programDir() + "/oem.inf".
+// The reseller's oem.inf for programDir() (see ProgramFolder::oemInfPath).
 QString oemInfPath();
 
 } // namespace tools

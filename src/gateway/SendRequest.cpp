@@ -2,8 +2,8 @@
 
 #include "core/Branding.h"
 #include "core/Cp1252.h"
-#include "core/VelmoraVersion.h"
 #include "gateway/SmsSizing.h"
+#include "platform/base/EmbeddedVersion.h"
 
 namespace {
 
@@ -88,10 +88,7 @@ SendRequestFields fields(const SendOptions& options, const QString& password, co
 }
 
 QString clientVersionText() {
-    return QStringLiteral("%1.%2.%3")
-        .arg(VelmoraVersion::Major)
-        .arg(VelmoraVersion::Minor)
-        .arg(VelmoraVersion::Revision);
+    return EmbeddedVersion::text();
 }
 
 QString massSendQuestion(int entryCount) {

@@ -105,7 +105,9 @@ QString Updater::fallbackLogPath() {
 }
 
 bool Updater::log(const QString& message) {
-    if (m_log.append(m_hooks.now(), message))
+    // The package's files belong to dpkg: even when root runs the updater of the package's
+    // installation, nothing is written beside them.
+    if (!ProgramFolder::isPackageInstallation(m_dir) && m_log.append(m_hooks.now(), message))
         return true;
     const QString elsewhere = fallbackLogPath();
     QDir().mkpath(QFileInfo(elsewhere).absolutePath());
@@ -124,7 +126,9 @@ bool Updater::folderRefuses(Failure* failure) const {
     case ProgramFolder::Access::Writable:
         return false;
     case ProgramFolder::Access::PackageManaged:
-        *failure = {QStringLiteral("program folder belongs to another user (a system package)"),
+        *failure = {ProgramFolder::isPackageInstallation(m_dir)
+                        ? QStringLiteral("installed by the system package")
+                        : QStringLiteral("program folder belongs to another user (a system package)"),
                     ProgramFolder::packageManagerText()};
         return true;
     case ProgramFolder::Access::ReadOnly:

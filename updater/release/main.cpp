@@ -4,6 +4,7 @@
 #include "logic/TrustAnchor.h"
 #include "logic/UpdateManifest.h"
 
+#include "platform/base/EmbeddedVersion.h"
 #include "platform/base/FileVersionRecord.h"
 
 #include <QCoreApplication>
@@ -127,9 +128,35 @@ int sign(const QString& keyPath, const QString& clientPath, const QString& outDi
 }
 
 QString usage() {
-    return QStringLiteral("Usage: velmora-release-sign --new-key SECRET_KEY_FILE\n"
-                          "       velmora-release-sign --key SECRET_KEY_FILE --client CLIENT --out DIR "
-                          "[--expires-days N]\n");
+    return QStringLiteral(
+        "Aufruf: velmora-release-sign --new-key GEHEIMSCHLÜSSEL\n"
+        "        velmora-release-sign --key GEHEIMSCHLÜSSEL --client CLIENT --out ORDNER [--expires-days N]\n"
+        "\n"
+        "Erzeugt einen Release-Schlüssel oder signiert einen gebauten Client für das Updateprogramm.\n"
+        "\n"
+        "Optionen:\n"
+        "  --new-key DATEI      legt einen neuen Schlüssel an und zeigt seine öffentliche Hälfte\n"
+        "  --key DATEI          der geheime Schlüssel (nur für seinen Besitzer lesbar, 0600)\n"
+        "  --client DATEI       der zu signierende Client\n"
+        "  --out ORDNER         Zielordner für Client, Manifest, Signatur und Versionstext\n"
+        "  --expires-days N     Gültigkeit des Manifests in Tagen (Vorgabe 90)\n"
+        "  -h, --help           zeigt diese Hilfe an\n"
+        "  -v, --version        zeigt die Versionsnummer an\n");
+}
+
+// --help and --version, alone on the command line: answered before anything else starts.
+int answerInformation(const QStringList& args) {
+    if (args.size() != 1)
+        return -1;
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        std::fputs(usage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (args[0] == QLatin1String("--version") || args[0] == QLatin1String("-v")) {
+        say(QStringLiteral("velmora-release-sign %1").arg(EmbeddedVersion::text()));
+        return 0;
+    }
+    return -1;
 }
 
 } // namespace
@@ -139,6 +166,8 @@ int main(int argc, char* argv[]) {
     if (sodium_init() < 0)
         return fail(QStringLiteral("libsodium cannot start"));
     const QStringList args = app.arguments().mid(1);
+    if (const int status = answerInformation(args); status >= 0)
+        return status;
     QString key, client, out, fresh;
     // Short, so that a replayed old release stops being accepted soon; releases are re-signed.
     int days = 7;

@@ -1,6 +1,6 @@
 #include "platform/base/ProgramCommandLine.h"
 
-#include "core/VelmoraVersion.h"
+#include "platform/base/EmbeddedVersion.h"
 
 #include <QCommandLineOption>
 
@@ -61,19 +61,28 @@ QString ProgramCommandLine::helpText() const {
 }
 
 QString ProgramCommandLine::versionText() const {
-    return m_program + QLatin1Char(' ') + QString::fromLatin1(VelmoraVersion::Text) + QLatin1Char('\n');
+    return m_program + QLatin1Char(' ') + EmbeddedVersion::text() + QLatin1Char('\n');
+}
+
+void ProgramCommandLine::acceptArguments(const QString& name, const QString& description,
+                                         const QString& syntax, int most) {
+    m_parser.addPositionalArgument(name, description, syntax);
+    m_mostArguments = most;
 }
 
 QString ProgramCommandLine::errorFor(const QStringList& arguments) {
-    if (m_parser.parse(arguments) && m_parser.positionalArguments().isEmpty())
+    const bool parsed = m_parser.parse(arguments);
+    const QStringList extra =
+        m_mostArguments < 0 ? QStringList() : m_parser.positionalArguments().mid(m_mostArguments);
+    if (parsed && extra.isEmpty())
         return QString();
     QString what;
     if (!m_parser.unknownOptionNames().isEmpty()) {
         const QString name = m_parser.unknownOptionNames().constFirst();
         what = QStringLiteral("Unbekannte Option „%1%2“.")
                    .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
-    } else if (!m_parser.positionalArguments().isEmpty()) {
-        what = QStringLiteral("Unerwartetes Argument „%1“.").arg(m_parser.positionalArguments().constFirst());
+    } else if (!extra.isEmpty()) {
+        what = QStringLiteral("Unerwartetes Argument „%1“.").arg(extra.constFirst());
     } else {
         // A missing value ("--style" at the end); Qt's text, German when its translation is loaded.
         what = m_parser.errorText();
@@ -96,5 +105,6 @@ int ProgramCommandLine::process(const QStringList& arguments) {
         return 0;
     }
     m_debug = m_parser.isSet(kDebug);
+    m_arguments = m_parser.positionalArguments();
     return kRunOn;
 }

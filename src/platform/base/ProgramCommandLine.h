@@ -19,9 +19,16 @@ public:
     int process(const QStringList& arguments);
     bool debug() const { return m_debug; }
 
+    // A program that takes arguments names them here (shown by --help), with how many it takes
+    // at most (-1: any number); any other program refuses them.
+    void acceptArguments(const QString& name, const QString& description, const QString& syntax,
+                         int most = -1);
+    // The arguments after process() has let the program run.
+    QStringList arguments() const { return m_arguments; }
+
     // What --help prints.
     QString helpText() const;
-    // What --version prints: "velmora 1.0.0.1".
+    // What --version prints: "velmora 1.0.1", the version of the embedded record.
     QString versionText() const;
     // The German error for arguments that cannot be parsed; empty when they can.
     QString errorFor(const QStringList& arguments);
@@ -32,4 +39,6 @@ private:
     QString m_program;
     QCommandLineParser m_parser;
     bool m_debug = false;
+    int m_mostArguments = 0;
+    QStringList m_arguments;
 };

@@ -2,12 +2,43 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool ProgramFolder::isPackageInstallation(const QString& folder) {
+    return QFileInfo(QDir(folder).filePath(QLatin1String(PackageMarker))).isFile();
+}
+
+namespace {
+QString& configDirOverride() {
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString ProgramFolder::packageConfigDir() {
+    return configDirOverride().isEmpty() ? QStringLiteral("/etc/velmora") : configDirOverride();
+}
+
+void ProgramFolder::setPackageConfigDirForTests(const QString& dir) {
+    configDirOverride() = dir;
+}
+
+QString ProgramFolder::oemInfPath(const QString& folder) {
+    if (isPackageInstallation(folder)) {
+        const QString configured = packageConfigDir() + QStringLiteral("/oem.inf");
+        if (QFileInfo(configured).isFile())
+            return configured;
+    }
+    return folder + QStringLiteral("/oem.inf");
+}
+
 ProgramFolder::Access ProgramFolder::check(const QString& folder) {
+    if (isPackageInstallation(folder))
+        return Access::PackageManaged;
     const QByteArray path = QFile::encodeName(folder);
     if (::access(path.constData(), W_OK) == 0)
         return Access::Writable;

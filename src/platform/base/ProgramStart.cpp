@@ -32,6 +32,12 @@ bool ProgramStart::screenAvailable(int argc, char* argv[]) {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+void ProgramStart::acceptArguments(const QString& name, const QString& description, const QString& syntax,
+                                   int most) {
+    m_argumentSpec = {name, description, syntax};
+    m_mostArguments = most;
+}
+
 int ProgramStart::preflight(int argc, char* argv[]) {
     int status = ProgramCommandLine::kRunOn;
     {
@@ -39,7 +45,11 @@ int ProgramStart::preflight(int argc, char* argv[]) {
         QCoreApplication reader(argc, argv);
         QtGermanTexts::install(reader);
         ProgramCommandLine commandLine(m_program, m_description);
+        if (m_argumentSpec.size() == 3)
+            commandLine.acceptArguments(m_argumentSpec[0], m_argumentSpec[1], m_argumentSpec[2],
+                                        m_mostArguments);
         status = commandLine.process(QCoreApplication::arguments());
+        m_arguments = commandLine.arguments();
         m_debug = commandLine.debug() || LogSetup::debugRequestedByEnvironment();
     }
     if (status != ProgramCommandLine::kRunOn)

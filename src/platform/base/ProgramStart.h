@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QCoreApplication;
 
@@ -14,8 +15,12 @@ public:
 
     ProgramStart(const QString& programName, const QString& description, Display display);
 
+    // A program that takes arguments names them before preflight(); see ProgramCommandLine.
+    void acceptArguments(const QString& name, const QString& description, const QString& syntax,
+                         int most = -1);
     // Returns -1 when the program should start, else its exit status.
     int preflight(int argc, char* argv[]);
+    QStringList arguments() const { return m_arguments; }
     // After the application object exists.
     void setUp(QCoreApplication& app) const;
     bool debug() const { return m_debug; }
@@ -28,4 +33,7 @@ private:
     QString m_description;
     Display m_display;
     bool m_debug = false;
+    QStringList m_argumentSpec; // name, description, syntax; empty: no arguments
+    int m_mostArguments = -1;
+    QStringList m_arguments;
 };

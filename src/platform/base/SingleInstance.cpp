@@ -1,5 +1,6 @@
 #include "platform/base/SingleInstance.h"
 
+#include "platform/base/InstanceRequest.h"
 #include "platform/base/LogCategories.h"
 #include "platform/base/UserSocketFolder.h"
 
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 
 namespace {
-const QByteArray kRaise = "raise\n";
 const QByteArray kDone = "ok\n";
 constexpr int kAnswerMs = 5000;
 } // namespace
@@ -73,7 +73,7 @@ SingleInstance::Knock SingleInstance::knock() const {
         qCWarning(lcInstance).noquote() << "an" << m_socketPath << "lauscht ein anderer Benutzer";
         return Knock::NobodyThere;
     }
-    socket.write(kRaise);
+    socket.write(m_fileToOpen.isEmpty() ? InstanceRequest::raise() : InstanceRequest::open(m_fileToOpen));
     if (!socket.waitForBytesWritten(kAnswerMs))
         return Knock::NoAnswer;
     while (socket.bytesAvailable() < kDone.size()) {
@@ -109,17 +109,20 @@ void SingleInstance::onNewConnection() {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kRaise.size())
+                if (socket->bytesAvailable() > InstanceRequest::kMaxLine)
                     socket->disconnectFromServer();
                 return;
             }
-            const QByteArray line = socket->readLine(64);
-            if (line != kRaise) {
+            const QByteArray line = socket->readLine(InstanceRequest::kMaxLine + 1);
+            QString file;
+            if (!InstanceRequest::parse(line, &file)) {
                 socket->disconnectFromServer();
                 return;
             }
             qCDebug(lcInstance) << "ein weiterer Start: Fenster nach vorn";
             emit activationRequested();
+            if (!file.isEmpty())
+                emit fileOpenRequested(file);
             socket->write(kDone);
             socket->flush();
         });

@@ -22,6 +22,8 @@ public:
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // A later start that carries a MultiSMS list hands it to the running client (before claim()).
+    void setFileToOpen(const QString& absolutePath) { m_fileToOpen = absolutePath; }
     Claim claim();
     // Gives up the claim: a later start becomes the first, even while this process still
     // finishes what it must before it ends.
@@ -34,6 +36,8 @@ public:
 
 signals:
     void activationRequested();
+    // After activationRequested(), when the later start named a list file.
+    void fileOpenRequested(const QString& absolutePath);
 
 private:
     enum class Knock { NobodyThere, Answered, NoAnswer };
@@ -43,5 +47,6 @@ private:
 
     QString m_socketPath;
     QString m_error;
+    QString m_fileToOpen;
     QLocalServer* m_server = nullptr;
 };

@@ -2,13 +2,13 @@
 
 #include "core/Branding.h"
 #include "core/ProxyConfig.h"
-#include "core/VelmoraVersion.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "gateway/mUrlEncode.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
+#include "platform/base/EmbeddedVersion.h"
 #include "platform/gui/Prompter.h"
 #include "ui/account/FieldColour.h"
 #include "ui/account/frmAGBs.h"
@@ -256,11 +256,7 @@ void frmFirstTime::buildButtonRow() {
     cmdDoIt->setAutoDefault(false);
     connect(cmdDoIt, &QPushButton::clicked, this, &frmFirstTime::onDoIt);
 
-    lblVersion = new QLabel(QStringLiteral("Version %1.%2.%3")
-                                .arg(VelmoraVersion::Major)
-                                .arg(VelmoraVersion::Minor)
-                                .arg(VelmoraVersion::Revision),
-                            this);
+    lblVersion = new QLabel(QStringLiteral("Version %1").arg(EmbeddedVersion::text()), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setEnabled(false);
     QFont small = lblVersion->font();

@@ -99,6 +99,10 @@ QWidget* MultiSmsSide::bulkWindow() {
     return ensureWindow();
 }
 
+void MultiSmsSide::openDataFile(const QString& path) {
+    ensureWindow()->loadDataFile(path);
+}
+
 int MultiSmsSide::maxNameSize() const {
     return m_window ? m_window->getMaxNameSize() : 0;
 }

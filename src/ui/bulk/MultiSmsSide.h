@@ -33,6 +33,7 @@ public:
     void showReplyMessages(const QStringList& messages) override;
     bool refuseWhileRunning() override;
     void windowClosing() override;
+    void openDataFile(const QString& path) override;
     bool isRunning() const { return m_running; }
 
     frmMultiSMS* multiSms() const;

@@ -4,6 +4,7 @@
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
 #include "core/tools.h"
+#include "platform/base/LogCategories.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/BulkImportFlow.h"
 #include "ui/bulk/FileChooser.h"
@@ -325,8 +326,11 @@ void frmMultiSMS::openDataFile() {
     setEnabled(false);
     const QString path = FileChooser::chooseOpenFile(m_owner);
     setEnabled(true);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        loadDataFile(path);
+}
+
+void frmMultiSMS::loadDataFile(const QString& path) {
     txtFilename->setText(path);
     m_list->clearPrefixFixup();
     Clear();
@@ -342,6 +346,7 @@ void frmMultiSMS::openDataFile() {
         Prompter::instance().message(this, Prompter::Icon::Information, Branding::productName(),
                                      MsmsFile::kPrefixAdded);
     }
+    qCDebug(lcSend).noquote() << "MultiSMS-Liste geöffnet:" << path << "-" << m_list->count() << "Einträge";
     emit dataFileOpened();
 }
 

@@ -44,6 +44,8 @@ public:
     // ---- Files ------------------------------------------------------------------------
     void newDataFile();
     void openDataFile();
+    // Loads the list from the file as "Öffnen" does once a file is chosen.
+    void loadDataFile(const QString& path);
     void saveDataFile();
     bool writeDataFile(const QString& path);
     // "openWeb": the group window, modal over the main window; then recalcMaxSizes.

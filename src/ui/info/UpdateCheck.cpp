@@ -7,6 +7,7 @@
 #include "core/tools.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
+#include "platform/base/LogCategories.h"
 #include "platform/base/ProgramFolder.h"
 #include "platform/gui/Prompter.h"
 #include "ui/info/frmNoInternet.h"
@@ -65,7 +66,10 @@ void UpdateCheck::onAnswer(const FetchResult& result) {
             emit finished(false);
         return;
     }
-    emit finished(m_own < remote);
+    const bool newer = m_own < remote;
+    qCDebug(lcUpdate).noquote() << "Versionsnummer eigene" << m_own << "des Dienstes" << remote
+                                << "- Update-Hinweis:" << (newer ? "ja" : "nein");
+    emit finished(newer);
 }
 
 QString UpdateCheck::updaterPath() {
@@ -118,5 +122,7 @@ QString UpdateCheck::tipTitle() {
 }
 
 QString UpdateCheck::tipText() {
+    if (ProgramFolder::check(tools::programDir()) == ProgramFolder::Access::PackageManaged)
+        return QStringLiteral("Die neue Version erhalten Sie über die Paketverwaltung Ihres Systems.");
     return QStringLiteral("Klicken Sie hier um das neuste Update aus dem Internet herunterzuladen.");
 }

@@ -36,4 +36,7 @@ public:
 
     // The main window closes: a run going on ends now, saying so; nothing more is sent.
     virtual void windowClosing() {}
+
+    // A list file named on the command line: loaded into the bulk window.
+    virtual void openDataFile(const QString& path) = 0;
 };

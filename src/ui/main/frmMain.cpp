@@ -6,7 +6,6 @@
 #include "core/Branding.h"
 #include "core/ProxyConfig.h"
 #include "core/ToolRegistry.h"
-#include "core/VelmoraVersion.h"
 #include "core/clsMRU.h"
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
@@ -23,11 +22,14 @@
 #include "journal/RequestOutcome.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
+#include "platform/base/EmbeddedVersion.h"
+#include "platform/base/LogCategories.h"
 #include "platform/gui/Browser.h"
 #include "platform/gui/OleColorPalette.h"
 #include "platform/gui/Prompter.h"
 #include "platform/gui/TrayHost.h"
 #include "ui/account/frmLogin.h"
+#include "ui/info/UpdateCheck.h"
 #include "ui/journal/frmGesendet.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/DesignedSize.h"
@@ -717,10 +719,8 @@ void frmMain::restorePosition() {
 }
 
 void frmMain::showVersion() {
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(VelmoraVersion::Major)
-                            .arg(VelmoraVersion::Minor)
-                            .arg(VelmoraVersion::Revision));
+    lblVersion->setText(QStringLiteral("Version %1").arg(EmbeddedVersion::text()));
+    qCDebug(lcStart).noquote() << "Hauptfenster zeigt" << lblVersion->text();
 }
 
 void frmMain::applyBranding() {
@@ -1503,11 +1503,11 @@ void frmMain::updateBalloon(QWidget* over) {
         QString text;
         QWidget* tipWindow;
     };
-    const QString updateText =
-        QStringLiteral("Klicken Sie hier um das neuste Update aus dem Internet herunterzuladen.");
+    // Names the package manager where the installation is updated there, as the notice does.
+    const QString updateText = UpdateCheck::tipText();
     const Tip tips[] = {
-        {lblUpdate, QStringLiteral("Neues Update verfügbar"), updateText, this},
-        {picUpdate, QStringLiteral("Neues Update verfügbar"), updateText, picUpdate},
+        {lblUpdate, UpdateCheck::tipTitle(), updateText, this},
+        {picUpdate, UpdateCheck::tipTitle(), updateText, picUpdate},
         {lblCredits, QStringLiteral("Guthaben"),
          QStringLiteral(
              "Zeigt Ihr verbleibendes Guthaben an.\r\nIn den 'Einstellungen' können Sie neue Credits "

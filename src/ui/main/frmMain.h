@@ -121,6 +121,8 @@ public:
     // ---- Bulk mode --------------------------------------------------------------------
     bool isMultiSmsMode() const { return m_isMultiSmsMode; }
     void enterMultiSMS();
+    // "velmora LISTE.msms", also handed over by a later start: bulk mode with that list.
+    void openListFile(const QString& path);
     void disableMultiSMS();
     BulkSide* bulkSide() const { return m_bulk.get(); }
 

@@ -53,6 +53,15 @@ void frmMain::setUpdateNoticeVisible(bool visible) {
     picUpdate->setVisible(visible);
 }
 
+void frmMain::openListFile(const QString& path) {
+    if (m_bulk && m_bulk->refuseWhileRunning())
+        return; // a run going on keeps its list
+    if (!m_isMultiSmsMode)
+        enterMultiSMS();
+    if (m_bulk)
+        m_bulk->openDataFile(path);
+}
+
 bool frmMain::isUpdateNoticeVisible() const {
     return lblUpdate->isVisibleTo(this);
 }

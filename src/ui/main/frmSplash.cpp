@@ -1,8 +1,8 @@
 #include "ui/main/frmSplash.h"
 
 #include "core/Branding.h"
-#include "core/VelmoraVersion.h"
 #include "core/tools.h"
+#include "platform/base/EmbeddedVersion.h"
 #include "ui/main/MainPictures.h"
 
 #include <QApplication>
@@ -78,10 +78,7 @@ frmSplash::frmSplash(QWidget* parent)
         if (!pm.isNull())
             imgLogo->setPixmap(pm.scaled(200, 63, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(VelmoraVersion::Major)
-                            .arg(VelmoraVersion::Minor)
-                            .arg(VelmoraVersion::Revision));
+    lblVersion->setText(QStringLiteral("Version %1").arg(EmbeddedVersion::text()));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

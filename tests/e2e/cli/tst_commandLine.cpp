@@ -43,8 +43,9 @@ void tst_commandLine::answers_data() {
     QTest::addColumn<QString>("stderrHas"); // "" : stderr must be empty; else exactly one line
 
     const QString version = QStringLiteral(VELMORA_VERSION_TEXT);
-    for (const QString& program : {QStringLiteral("velmora"), QStringLiteral("VelmoraUpdater"),
-                                   QStringLiteral("velmora-provider"), QStringLiteral("velmora-send")}) {
+    for (const QString& program :
+         {QStringLiteral("velmora"), QStringLiteral("VelmoraUpdater"), QStringLiteral("velmora-provider"),
+          QStringLiteral("velmora-send"), QStringLiteral("velmora-webhost")}) {
         const QByteArray p = program.toLatin1();
         QTest::newRow(p + " --help") << program << QStringList{QStringLiteral("--help")} << 0
                                      << QStringLiteral("Aufruf: ") << QString();
@@ -57,12 +58,31 @@ void tst_commandLine::answers_data() {
                                            << QString() << QStringLiteral("Unbekannte Option „--gibtsnicht“");
         QTest::newRow(p + " unknown short") << program << QStringList{QStringLiteral("-q")} << 2 << QString()
                                             << QStringLiteral("Unbekannte Option „-q“");
-        QTest::newRow(p + " stray word") << program << QStringList{QStringLiteral("senden")} << 2 << QString()
-                                         << QStringLiteral("Unerwartetes Argument „senden“");
+        // The client takes one list file, the page host its link schemes.
+        const QStringList stray = program == QLatin1String("velmora")
+                                      ? QStringList{QStringLiteral("liste.msms"), QStringLiteral("senden")}
+                                      : QStringList{QStringLiteral("senden")};
+        if (program != QLatin1String("velmora-webhost"))
+            QTest::newRow(p + " stray word")
+                << program << stray << 2 << QString() << QStringLiteral("Unerwartetes Argument „senden“");
         QTest::newRow(p + " bad option before help")
             << program << QStringList{QStringLiteral("--gibtsnicht"), QStringLiteral("--help")} << 2
             << QString() << QStringLiteral("Hilfe: ");
     }
+    // The release tool of the publisher, outside the package: German help and its version.
+    QTest::newRow("velmora-release-sign --help")
+        << QStringLiteral("velmora-release-sign") << QStringList{QStringLiteral("--help")} << 0
+        << QStringLiteral("Aufruf: velmora-release-sign") << QString();
+    QTest::newRow("velmora-release-sign --version")
+        << QStringLiteral("velmora-release-sign") << QStringList{QStringLiteral("--version")} << 0
+        << QStringLiteral("velmora-release-sign ") + version + QLatin1Char('\n') << QString();
+    QTest::newRow("velmora with a list, without a screen")
+        << QStringLiteral("velmora") << QStringList{QStringLiteral("liste.msms")} << 1 << QString()
+        << QStringLiteral("velmora: Kein Bildschirm gefunden");
+    QTest::newRow("velmora-webhost with link schemes, without a screen")
+        << QStringLiteral("velmora-webhost")
+        << QStringList{QStringLiteral("telefon"), QStringLiteral("close")} << 1 << QString()
+        << QStringLiteral("velmora-webhost: Kein Bildschirm gefunden");
     for (const QString& program : {QStringLiteral("velmora"), QStringLiteral("VelmoraUpdater")}) {
         QTest::newRow(program.toLatin1() + " without a screen")
             << program << QStringList() << 1 << QString()

@@ -26,10 +26,14 @@ private slots:
     void socketOfDeadClientIsTakenOver();
     void listenerOfAnotherUserIsIgnored_data();
     void listenerOfAnotherUserIsIgnored();
+    void listFileOpensBulkWindow_data();
+    void listFileOpensBulkWindow();
+    void moreThanOneFileIsRefused();
 
 private:
     // environment: variables to set for the client; an empty value removes the variable.
-    std::unique_ptr<QProcess> startClient(bool debug, const QMap<QString, QString>& environment = {});
+    std::unique_ptr<QProcess> startClient(bool debug, const QStringList& arguments = {},
+                                          const QMap<QString, QString>& environment = {});
     static int windowsTitled(const QString& title);
     static QString windowClass(const QString& title);
 
@@ -85,7 +89,7 @@ void tst_singleInstance::cleanupTestCase() {
     m_provider.stop();
 }
 
-std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug,
+std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug, const QStringList& arguments,
                                                           const QMap<QString, QString>& environment) {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -105,7 +109,7 @@ std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug,
             env.insert(it.key(), it.value());
     }
     client->setProcessEnvironment(env);
-    client->start(m_program, {});
+    client->start(m_program, arguments);
     return client;
 }
 
@@ -205,7 +209,7 @@ void tst_singleInstance::listenerOfAnotherUserIsIgnored() {
                                        {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
     if (runtimeFolder)
         environment[QStringLiteral("XDG_RUNTIME_DIR")] = shared.path();
-    std::unique_ptr<QProcess> client = startClient(false, environment);
+    std::unique_ptr<QProcess> client = startClient(false, {}, environment);
     QVERIFY(client->waitForStarted(10000));
     QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
     QCOMPARE(client->state(), QProcess::Running);
@@ -218,6 +222,61 @@ void tst_singleInstance::listenerOfAnotherUserIsIgnored() {
     QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 10000);
     squatter.kill();
     QVERIFY(squatter.waitForFinished(10000));
+
+void tst_singleInstance::listFileOpensBulkWindow_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("first start") << false;
+    QTest::newRow("handed to the running client") << true;
+}
+
+// "velmora LISTE.msms", as the file manager starts it: the bulk window opens with that list,
+// in the client that runs already if there is one.
+void tst_singleInstance::listFileOpensBulkWindow() {
+    QFETCH(bool, running);
+    const QString list = m_dir.filePath(QStringLiteral("kunden.msms"));
+    {
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Anna;00491701234567;;;\r\nBernd;00491707654321;;;\r\n");
+    }
+    const QString opened = QStringLiteral("MultiSMS-Liste geöffnet: %1 - 2 Einträge").arg(list);
+    std::unique_ptr<QProcess> client;
+    QString log;
+    if (running) {
+        client = startClient(true);
+        QVERIFY(client->waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+        // Relative to the later start's folder; the running client gets the whole path.
+        QProcess second;
+        QProcessEnvironment quiet = client->processEnvironment();
+        quiet.remove(QStringLiteral("VELMORA_DEBUG"));
+        second.setProcessEnvironment(quiet);
+        second.setWorkingDirectory(m_dir.path());
+        second.start(m_program, {QStringLiteral("kunden.msms")});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+        QCOMPARE(second.exitCode(), 0);
+    } else {
+        client = startClient(true, {list});
+        QVERIFY(client->waitForStarted(10000));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (log += QString::fromLocal8Bit(client->readAllStandardError())).contains(opened), qPrintable(log),
+        30000);
+    QCOMPARE(windowsTitled(m_product), 1);
+    QCOMPARE(client->state(), QProcess::Running);
+    client->terminate();
+    QVERIFY(client->waitForFinished(15000));
+    QCOMPARE(client->exitCode(), 0);
+}
+
+void tst_singleInstance::moreThanOneFileIsRefused() {
+    std::unique_ptr<QProcess> client =
+        startClient(false, {QStringLiteral("a.msms"), QStringLiteral("b.msms")});
+    QVERIFY(client->waitForFinished(15000));
+    QCOMPARE(client->exitCode(), 2);
+    QVERIFY(QString::fromLocal8Bit(client->readAllStandardError())
+                .contains(QStringLiteral("Unerwartetes Argument „b.msms“")));
 }
 
 QTEST_GUILESS_MAIN(tst_singleInstance)

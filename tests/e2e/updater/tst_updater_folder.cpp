@@ -81,6 +81,32 @@ private slots:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
+    // The package's own installation never updates itself, even for a user who may write there
+    // (root): the package manager owns its files, and nothing is written beside them.
+    void packageInstallationWritableByUser() {
+        UpdateKit::ProgramFolder folder;
+        QVERIFY(folder.create(m_server.url(QStringLiteral("/version")),
+                              m_server.url(QStringLiteral("/velmora")), 1, 0, 0, 1));
+        QVERIFY(UpdateKit::writeFile(folder.file(QLatin1String(ProgramFolder::PackageMarker)), "velmora\n"));
+        QCOMPARE(ProgramFolder::check(folder.path()), ProgramFolder::Access::PackageManaged);
+        HookRecorder recorder;
+        Updater updater(folder.path(), recorder.hooks());
+
+        QCOMPARE(updater.start(), Updater::Start::Quit);
+        QCOMPARE(recorder.messages.size(), 1);
+        QCOMPARE(recorder.messages[0].text, ProgramFolder::packageManagerText());
+        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QVERIFY(nothingDownloaded());
+        QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
+        QStringList untouched{QLatin1String(ProgramFolder::PackageMarker), QStringLiteral("oem.inf"),
+                              QFileInfo(folder.clientPath()).fileName()};
+        untouched.sort();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 untouched);
+        QVERIFY(fallbackLog().contains(
+            folder.path() + QStringLiteral(": Update not possible: installed by the system package")));
+    }
+
     void folderOfAnotherUser() {
         const QString system = qEnvironmentVariable("VELMORA_SYSTEM_FOLDER");
         if (system.isEmpty())

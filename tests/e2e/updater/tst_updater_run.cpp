@@ -12,9 +12,11 @@
 #include "core/ToolRegistry.h"
 #include "platform/base/ProcessList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The update run ("Ja") end to end: a real nginx with basic authentication serves the
@@ -407,6 +409,64 @@ private slots:
         QCOMPARE(recorder.started, QStringList{folder.clientPath()});
         QVERIFY(UpdateKit::readFile(updater.logPath()).endsWith(" - Version is now: 1.0.2\r\n"));
         QCOMPARE(UpdaterRun::check(updater).outcome, Updater::VersionCheck::Outcome::NotNewer);
+
+        // The new client itself reports, shows and compares the version of its record: no
+        // notice any more, so no way back into the updater.
+        QProcess version;
+        version.start(folder.clientPath(), {QStringLiteral("--version")});
+        QVERIFY(version.waitForFinished(30000));
+        QCOMPARE(version.readAllStandardOutput(), QByteArray("velmora 1.0.2\n"));
+        QCOMPARE(startedClientLog(provider, folder), QString());
+    }
+
+private:
+    // Starts the installed client of the folder with the demo account, waits for the end of its
+    // update check and returns what is missing from its log (empty when all is there).
+    QString startedClientLog(ProviderProcess& provider, UpdateKit::ProgramFolder& folder) {
+        provider.setInfoNumber(0);
+        if (!provider.writeOemInf(folder.path()))
+            return QStringLiteral("oem.inf not written");
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("config"));
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
+                                              config + QStringLiteral("/Velmora/velmora.ini"));
+        const QString app = QString::fromLatin1(ToolRegistry::kAppKey);
+        ToolRegistry::setValue(app, QStringLiteral("eMail"), provider.demoEmail());
+        ToolRegistry::setFlag(app, QStringLiteral("firstStartHasRun"), true);
+        ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+        const QString runtime = home.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcess client;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VELMORA_DEBUG"), QStringLiteral("1"));
+        env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        client.setProcessEnvironment(env);
+        client.start(folder.clientPath(), {});
+        QString log;
+        const auto checked = [&] {
+            log += QString::fromLocal8Bit(client.readAllStandardError());
+            return log.contains(QStringLiteral("Update-Hinweis:"));
+        };
+        const bool done = QTest::qWaitFor(checked, 60000);
+        client.terminate();
+        if (!client.waitForFinished(15000))
+            client.kill();
+        client.waitForFinished(5000);
+        QString missing = done ? QString() : QStringLiteral("no update check\n");
+        for (const QString& line : {QStringLiteral("Hauptfenster zeigt Version 1.0.2"),
+                                    QStringLiteral("Versionsnummer eigene 1000002 des Dienstes 1000002 - "
+                                                   "Update-Hinweis: nein")}) {
+            if (!log.contains(line))
+                missing += line + QLatin1Char('\n');
+        }
+        return missing.isEmpty() ? QString() : missing + log;
     }
 };
 

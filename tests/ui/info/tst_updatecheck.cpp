@@ -71,6 +71,8 @@ private slots:
     void missingUpdaterIsReported();
     void folderTheUserMayNotWrite_data();
     void folderTheUserMayNotWrite();
+    void noticeAndTipAgree_data();
+    void noticeAndTipAgree();
 
 private:
     ProviderProcess m_provider;
@@ -307,6 +309,37 @@ void TestUpdateCheck::folderTheUserMayNotWrite() {
         package ? ProgramFolder::packageManagerText() : ProgramFolder::readOnlyText(folder);
     QCOMPARE(prompter.messages().first().text, expected);
     QCOMPARE(notice.contains(QStringLiteral("Paketverwaltung")), package);
+}
+
+void TestUpdateCheck::noticeAndTipAgree_data() {
+    QTest::addColumn<bool>("package");
+    QTest::newRow("own installation") << false;
+    QTest::newRow("the package's installation, writable by this user") << true;
+}
+
+// The package's installation never offers its own updater, whoever may write its folder (root
+// can); the notice and the tip over it both name the package manager.
+void TestUpdateCheck::noticeAndTipAgree() {
+    QFETCH(bool, package);
+    const QString marker = m_programDir.filePath(QLatin1String(ProgramFolder::PackageMarker));
+    if (package) {
+        QFile file(marker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    ScriptedPrompter prompter;
+    const bool started = package && UpdateCheck::startUpdater(nullptr);
+    const QString notice = UpdateCheck::noticeText();
+    const QString tip = UpdateCheck::tipText();
+    QFile::remove(marker);
+
+    QVERIFY(!started);
+    QCOMPARE(notice.contains(QStringLiteral("Paketverwaltung")), package);
+    QCOMPARE(tip.contains(QStringLiteral("Paketverwaltung")), package);
+    QCOMPARE(tip.contains(QStringLiteral("aus dem Internet herunterzuladen")), !package);
+    if (package) {
+        QCOMPARE(prompter.messages().size(), 1);
+        QCOMPARE(prompter.messages().first().text, ProgramFolder::packageManagerText());
+    }
 }
 
 int main(int argc, char* argv[]) {

@@ -2,6 +2,7 @@
 #include "core/OleColor.h"
 #include "core/iniHandler.h"
 #include "core/tools.h"
+#include "platform/base/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,6 +173,37 @@ private slots:
         QCOMPARE(Branding::oemValue("Common", "HideHeaderStrings", "false"), QString("True"));
         writeFile("oem.inf", "[Colors]\nHeader=255\n");
         QCOMPARE(Branding::oemValue("Colors", "Header", "-2147483643"), QString("255"));
+    }
+
+    // The package's installation reads the conffile in /etc first; the file beside the program
+    // serves when /etc has none, and is the only one any other installation reads.
+    void packageInstallationReadsItsConffile_data() {
+        QTest::addColumn<bool>("packaged");
+        QTest::addColumn<bool>("conffile");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("package, conffile") << true << true << "Aus etc";
+        QTest::newRow("package, no conffile") << true << false << "Beim Programm";
+        QTest::newRow("portable, conffile of a package") << false << true << "Beim Programm";
+    }
+    void packageInstallationReadsItsConffile() {
+        QFETCH(bool, packaged);
+        QFETCH(bool, conffile);
+        QFETCH(QString, expected);
+        QTemporaryDir etc;
+        ProgramFolder::setPackageConfigDirForTests(etc.path());
+        writeFile("oem.inf", "[Strings]\nProductName=Beim Programm\n");
+        if (packaged)
+            writeFile(QLatin1String(ProgramFolder::PackageMarker), "velmora\n");
+        if (conffile) {
+            QFile f(QDir(etc.path()).filePath("oem.inf"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Strings]\nProductName=Aus etc\n");
+        }
+        Branding::fixProductName();
+        const QString name = Branding::productName();
+        ProgramFolder::setPackageConfigDirForTests(QString());
+        QFile::remove(m_dir.filePath(QLatin1String(ProgramFolder::PackageMarker)));
+        QCOMPARE(name, expected);
     }
 
     void oemInfFolderIsNoFile() {
