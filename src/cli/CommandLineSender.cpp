@@ -335,11 +335,16 @@ void CommandLineSender::report(const Request& r, JournalOutcome outcome, const Q
 void CommandLineSender::finish() {
     m_finished = true;
     if (!m_command.json && !m_command.dryRun) {
-        m_out << QStringLiteral("Fertig: %1 bestätigt, %2 abgelehnt, %3 Ausgang unbekannt, %4 nicht gesendet")
+        // The outcomes in the words of every other place (window, bulk log, journal).
+        m_out << QStringLiteral("Fertig: %1 %2, %3 %4, %5 %6, %7 %8")
                      .arg(m_counts[int(JournalOutcome::Confirmed)])
+                     .arg(JournalOutcomes::label(JournalOutcome::Confirmed))
                      .arg(m_counts[int(JournalOutcome::Refused)])
+                     .arg(JournalOutcomes::label(JournalOutcome::Refused))
                      .arg(m_counts[int(JournalOutcome::Unknown)] + m_counts[int(JournalOutcome::Pending)])
-                     .arg(m_counts[int(JournalOutcome::NotSent)]);
+                     .arg(JournalOutcomes::label(JournalOutcome::Unknown))
+                     .arg(m_counts[int(JournalOutcome::NotSent)])
+                     .arg(JournalOutcomes::label(JournalOutcome::NotSent));
         if (m_counts[int(JournalOutcome::Drop)] > 0)
             m_out << QStringLiteral(", %1 als Datei für den lokalen Server abgelegt")
                          .arg(m_counts[int(JournalOutcome::Drop)]);

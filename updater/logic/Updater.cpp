@@ -287,18 +287,18 @@ bool Updater::startDownload(const VersionCheck& check, Failure* failure) {
         return false;
     }
     m_download = new UpdateDownload(m_http, anchor, this);
-    connect(m_download, &UpdateDownload::finished, this, [this, check](bool ok) { onDownloaded(check, ok); });
+    connect(m_download, &UpdateDownload::finished, this, &Updater::onDownloaded);
     m_download->start(request);
     return true;
 }
 
-void Updater::onDownloaded(const VersionCheck& check, bool downloaded) {
+void Updater::onDownloaded(bool downloaded) {
     UpdateDownload* download = m_download;
     m_download = nullptr;
     Failure failure;
     bool installed = false;
     if (downloaded)
-        installed = install(check, *download, &failure);
+        installed = install(*download, &failure);
     else
         failure = {download->reason(), userTextFor(download->failure()) + kKeptText};
     // Not before: ending the running clients lets events run, a deferred delete among them.
@@ -307,7 +307,7 @@ void Updater::onDownloaded(const VersionCheck& check, bool downloaded) {
     finish(installed ? succeed(Result::Updated) : fail(failure));
 }
 
-bool Updater::install(const VersionCheck& check, const UpdateDownload& download, Failure* failure) {
+bool Updater::install(const UpdateDownload& download, Failure* failure) {
     const QString client = clientPath();
     if (!ClientReplacer(client).replaceWith(downloadPath(), [&] { m_hooks.endProcesses(client); })) {
         QFile::remove(downloadPath());

@@ -80,8 +80,8 @@ private:
     void onRunVersion(const VersionCheck& check);
     // False (and why) when the download could not even start.
     bool startDownload(const VersionCheck& check, Failure* failure);
-    void onDownloaded(const VersionCheck& check, bool downloaded);
-    bool install(const VersionCheck& check, const UpdateDownload& download, Failure* failure);
+    void onDownloaded(bool downloaded);
+    bool install(const UpdateDownload& download, Failure* failure);
     // Null when the program folder can take the update, else why not (before any download).
     bool folderRefuses(Failure* failure) const;
     void startClient();

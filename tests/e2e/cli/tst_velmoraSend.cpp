@@ -172,10 +172,10 @@ void tst_velmoraSend::sends_data() {
     QTest::newRow("connection closed after the request")
         << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("closeafter") << 1
         << send << QStringList{"Hallo"} << 1 << QStringList{"unknown"}
-        << QStringLiteral("1 Ausgang unbekannt");
+        << QStringLiteral("1 unklar");
     QTest::newRow("gateway fails with 500")
         << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("status:500") << 1
-        << send << QStringList() << 1 << QStringList{"unknown"} << QStringLiteral("1 Ausgang unbekannt");
+        << send << QStringList() << 1 << QStringList{"unknown"} << QStringLiteral("1 unklar");
     const QString longText = QString(200, u'x');
     QTest::newRow("two parts") << QStringList{"--to", "01701234567", "--text", longText} << demo << QString()
                                << 0 << send << QStringList{longText.left(160), longText.mid(160)} << 2
@@ -280,7 +280,7 @@ void tst_velmoraSend::interruptLetsRequestEnd() {
     QCOMPARE(p.exitCode(), 1);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(out.contains(
-                 QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 Ausgang unbekannt, 1 nicht gesendet")),
+                 QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 unklar, 1 nicht gesendet")),
              qPrintable(out));
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
     QCOMPARE(journalOutcomes(), QStringList{QStringLiteral("confirmed")});

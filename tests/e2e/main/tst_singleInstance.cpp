@@ -222,6 +222,7 @@ void tst_singleInstance::listenerOfAnotherUserIsIgnored() {
     QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 10000);
     squatter.kill();
     QVERIFY(squatter.waitForFinished(10000));
+}
 
 void tst_singleInstance::listFileOpensBulkWindow_data() {
     QTest::addColumn<bool>("running");
