@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HttpReplyParser.h"
+
 #include <QByteArray>
 #include <QNetworkProxy>
 #include <QObject>
@@ -42,7 +44,10 @@ public:
     QNetworkProxy proxy() const { return m_proxy; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
     int timeoutMs() const { return m_timeoutMs; }
-    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
+    void setMaxReplyBytes(qint64 bytes) {
+        m_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes;
+        m_parser.setMaxBodyBytes(m_maxReplyBytes);
+    }
 
     // Writes the request and returns at once; false (nothing sent) while busy or for an address
     // that is not http(s). Ends with finished() and stateChanged(12 or 11).
@@ -59,7 +64,7 @@ signals:
     void stateChanged(int state);
 
 private:
-    enum class Phase { Idle, Connecting, Head, Body, Chunked, UntilClose };
+    enum class Phase { Idle, Connecting, Reading };
 
     bool canReuse(const QUrl& url) const;
     void openConnection(const QUrl& url);
@@ -68,10 +73,8 @@ private:
     void onReadyRead();
     void onDisconnected();
     void onSocketError();
-    bool parseHead();
-    bool parseBody();
-    bool parseChunks();
-    bool appendBody(const QByteArray& bytes);
+    void read(const QByteArray& bytes);
+    void takeParsed();
     void complete();
     void fail(const QString& error);
     void finish();
@@ -93,10 +96,8 @@ private:
     bool m_written = false;
     QUrl m_url;
     QByteArray m_request;
-    QByteArray m_buffer;
     Phase m_phase = Phase::Idle;
-    qint64 m_contentLeft = 0;
-    qint64 m_chunkLeft = -1;
+    HttpReplyParser m_parser;
     bool m_keepAlive = false;
     QTimer m_timer;
     Result m_result;
