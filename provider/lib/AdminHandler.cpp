@@ -37,6 +37,8 @@ HttpReply AdminHandler::handle(const HttpRequest& request) {
     const QByteArray what = request.path().mid(7);
     if (request.method != "GET" && request.method != "POST")
         return bad(QStringLiteral("GET or POST"));
+    if (what == "tls")
+        return ok(QString::number(m_service.tlsHandshakes()));
     if (what == "fault")
         return fault(q);
     if (what == "faults/clear") {
@@ -97,8 +99,9 @@ HttpReply AdminHandler::fault(const FormFields& q) {
     bool counted = false;
     const int count = q.value(QStringLiteral("count")).toInt(&counted);
     if (!m_service.faults().set(endpoint, q.value(QStringLiteral("mode")), counted ? count : -1))
-        return bad(QStringLiteral("mode: delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
-                                  "status:CODE | reply:TEXT | none"));
+        return bad(QStringLiteral(
+            "mode: delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
+            "status:CODE | reply:TEXT | none"));
     return ok(QStringLiteral("ok"));
 }
 

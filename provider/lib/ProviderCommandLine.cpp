@@ -35,6 +35,10 @@ ProviderCommandLine::ProviderCommandLine() {
         valued(QStringLiteral("listen"), QStringLiteral("adresse"),
                QStringLiteral("Adresse, auf der gelauscht wird (Vorgabe 127.0.0.1)")),
         valued(QStringLiteral("port"), QStringLiteral("n"), QStringLiteral("Port (Vorgabe 0: ein freier)")),
+        valued(QStringLiteral("tls-cert"), QStringLiteral("datei"),
+               QStringLiteral("Zertifikat (PEM, mit Kette) für HTTPS auf einem zweiten, freien Port")),
+        valued(QStringLiteral("tls-key"), QStringLiteral("datei"),
+               QStringLiteral("privater Schlüssel (PEM) zum Zertifikat von --tls-cert")),
         flag(QStringLiteral("demo"), QStringLiteral("legt das Demo-Konto mit Kontakten und einer Gruppe an")),
         valued(QStringLiteral("demo-password"), QStringLiteral("kennwort"),
                QStringLiteral("Kennwort des Demo-Kontos (Vorgabe: einmal je Datenordner erzeugt)")),
@@ -50,18 +54,20 @@ ProviderCommandLine::ProviderCommandLine() {
                QStringLiteral("Version im Update-Manifest (Vorgabe: der Versionstext)")),
         valued(QStringLiteral("update-key"), QStringLiteral("datei"),
                QStringLiteral("geheimer Ed25519-Schlüssel (base64), der das Manifest signiert")),
-        valued(QStringLiteral("demo-update"), QStringLiteral("client"),
-               QStringLiteral("bietet CLIENT mit um eins erhöhter Revision an, signiert mit einem Schlüssel im "
-                              "Datenordner, dem die Installation neben CLIENT vertraut (trusted-update-keys)")),
+        valued(
+            QStringLiteral("demo-update"), QStringLiteral("client"),
+            QStringLiteral("bietet CLIENT mit um eins erhöhter Revision an, signiert mit einem Schlüssel im "
+                           "Datenordner, dem die Installation neben CLIENT vertraut (trusted-update-keys)")),
         valued(QStringLiteral("update-user"), QStringLiteral("name"),
                QStringLiteral("Benutzer der Update-Anmeldung (Vorgabe vmup)")),
         valued(QStringLiteral("update-password"), QStringLiteral("kennwort"),
                QStringLiteral("Kennwort der Update-Anmeldung (Vorgabe Ladeweg)")),
         valued(QStringLiteral("update-expiry-days"), QStringLiteral("n"),
                QStringLiteral("Gültigkeit des Manifests in Tagen (Vorgabe 30)")),
-        valued(QStringLiteral("fault"), QStringLiteral("adresse=art"),
-               QStringLiteral("delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
-                              "status:CODE | reply:TEXT (mehrfach möglich)")),
+        valued(
+            QStringLiteral("fault"), QStringLiteral("adresse=art"),
+            QStringLiteral("delay:MS | noanswer | reset | closeafter | resetafter | huge:BYTES | garbage | "
+                           "status:CODE | reply:TEXT (mehrfach möglich)")),
         valued(QStringLiteral("max-body"), QStringLiteral("bytes"),
                QStringLiteral("größter angenommener Anfragerumpf (Vorgabe 1048576)")),
         valued(QStringLiteral("read-timeout-ms"), QStringLiteral("n"),
@@ -114,6 +120,10 @@ bool ProviderCommandLine::readValues() {
             return fail(QStringLiteral("--port: kein Port: %1").arg(value("port")));
         m_config.port = quint16(n);
     }
+    if (has("tls-cert") != has("tls-key"))
+        return fail(QStringLiteral("--tls-cert und --tls-key gehören zusammen"));
+    m_config.tlsCertFile = value("tls-cert");
+    m_config.tlsKeyFile = value("tls-key");
     if (has("demo-password"))
         m_config.demoPassword = value("demo-password");
     if (has("version-text"))
@@ -133,8 +143,9 @@ bool ProviderCommandLine::readValues() {
         m_config.demoUpdateClient = value("demo-update");
     if (!m_config.demoUpdateClient.isEmpty() &&
         (!m_config.updateFile.isEmpty() || !m_config.updateKeyFile.isEmpty()))
-        return fail(QStringLiteral("--demo-update erzeugt sein eigenes Update; --update-file und --update-key "
-                                   "entfallen dann"));
+        return fail(
+            QStringLiteral("--demo-update erzeugt sein eigenes Update; --update-file und --update-key "
+                           "entfallen dann"));
     if (has("update-user"))
         m_config.updateUser = value("update-user");
     if (has("update-password"))

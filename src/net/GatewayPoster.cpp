@@ -1,5 +1,6 @@
 #include "net/GatewayPoster.h"
 
+#include "net/TlsErrorText.h"
 #include "platform/base/LogCategories.h"
 
 #include <QSslSocket>
@@ -47,7 +48,8 @@ GatewayPoster::~GatewayPoster() {
 
 void GatewayPoster::setProxy(const QNetworkProxy& proxy) {
     const bool changed = proxy.type() != m_proxy.type() || proxy.hostName() != m_proxy.hostName() ||
-                         proxy.port() != m_proxy.port();
+                         proxy.port() != m_proxy.port() || proxy.user() != m_proxy.user() ||
+                         proxy.password() != m_proxy.password();
     m_proxy = proxy;
     if (changed && !m_busy)
         dropConnection();
@@ -86,6 +88,9 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     if (port != defaultPort)
         host += ':' + QByteArray::number(port);
     m_request = "POST " + requestTarget() + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (viaPlainProxy() && !m_proxy.user().isEmpty())
+        m_request += "Proxy-Authorization: Basic " +
+                     (m_proxy.user() + u':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
     bool hasType = false;
     for (QByteArray line : extraHeaderLines.split('\n')) {
         line = line.trimmed();
@@ -100,6 +105,11 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     m_request += body;
 
     m_timer.start(m_timeoutMs);
+    if (!proxySupported()) {
+        fail(QStringLiteral("Der eingestellte Proxy kann für den Versand nicht verwendet werden (nur HTTP- "
+                            "und SOCKS5-Proxys). Die Nachricht wurde nicht gesendet."));
+        return true;
+    }
     if (canReuse(url)) {
         writeRequest();
     } else {
@@ -107,6 +117,12 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
         openConnection(url);
     }
     return true;
+}
+
+bool GatewayPoster::proxySupported() const {
+    const QNetworkProxy::ProxyType type = m_proxy.type();
+    return type == QNetworkProxy::NoProxy || type == QNetworkProxy::HttpProxy ||
+           type == QNetworkProxy::Socks5Proxy;
 }
 
 bool GatewayPoster::viaPlainProxy() const {
@@ -127,6 +143,7 @@ QByteArray GatewayPoster::requestTarget() const {
 void GatewayPoster::openConnection(const QUrl& url) {
     const bool tls = url.scheme().toLower() == QLatin1String("https");
     const bool viaProxy = m_proxy.type() == QNetworkProxy::HttpProxy;
+    m_sslErrors.clear();
     QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
     m_socketKey = connectionKey(url);
@@ -137,12 +154,22 @@ void GatewayPoster::openConnection(const QUrl& url) {
     connect(socket, &QTcpSocket::disconnected, this, &GatewayPoster::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &GatewayPoster::onSocketError);
     const int port = url.port(tls ? 443 : 80);
+    if (tls || m_proxy.type() == QNetworkProxy::Socks5Proxy) {
+        // A tunnel through the proxy is opened by the socket itself (CONNECT or SOCKS5); the
+        // request is written only once the peer proved who it is.
+        socket->setProxy(m_proxy);
+    }
     if (tls) {
-        // A TLS tunnel through an HTTP proxy is opened by the socket itself (CONNECT).
-        socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         auto* ssl = static_cast<QSslSocket*>(socket);
+        connect(ssl, &QSslSocket::sslErrors, this,
+                [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
         connect(ssl, &QSslSocket::encrypted, this, &GatewayPoster::writeRequest);
         ssl->connectToHostEncrypted(url.host(), quint16(port));
+        return;
+    }
+    if (m_proxy.type() == QNetworkProxy::Socks5Proxy) {
+        connect(socket, &QTcpSocket::connected, this, &GatewayPoster::writeRequest);
+        socket->connectToHost(url.host(), quint16(port));
         return;
     }
     // Plain HTTP through a proxy goes to the proxy itself, with the full address as target.
@@ -255,6 +282,16 @@ void GatewayPoster::onSocketError() {
         return;
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
         onDisconnected();
+        return;
+    }
+    if (!m_written &&
+        (!m_sslErrors.isEmpty() || m_socket->error() == QAbstractSocket::SslHandshakeFailedError)) {
+        fail(TlsErrorText::describe(m_sslErrors, m_url.host()));
+        return;
+    }
+    if (!m_written && m_socket->error() == QAbstractSocket::ProxyAuthenticationRequiredError) {
+        fail(QStringLiteral("Der Proxy hat die Anmeldung abgelehnt; bitte Benutzername und Kennwort des "
+                            "Proxys prüfen."));
         return;
     }
     const QString reason = m_socket->errorString();

@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -39,7 +40,9 @@ public:
     explicit GatewayPoster(QObject* parent = nullptr);
     ~GatewayPoster() override;
 
-    // NoProxy or an HTTP proxy; applies from the next connection on.
+    // NoProxy, an HTTP proxy (CONNECT for https) or SOCKS5, with or without credentials; applies
+    // from the next connection on. Any other kind fails each post unsent: a configured proxy is
+    // never bypassed.
     void setProxy(const QNetworkProxy& proxy);
     QNetworkProxy proxy() const { return m_proxy; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
@@ -73,6 +76,7 @@ private:
     void onReadyRead();
     void onDisconnected();
     void onSocketError();
+    bool proxySupported() const;
     void read(const QByteArray& bytes);
     void takeParsed();
     void complete();
@@ -101,4 +105,5 @@ private:
     bool m_keepAlive = false;
     QTimer m_timer;
     Result m_result;
+    QList<QSslError> m_sslErrors;
 };
