@@ -5,9 +5,12 @@
 // per-round ratios, the rate in messages per second, the longest event-loop stall beside the
 // same measure of an idle loop and of a control process that only ticks a 5 ms timer during
 // the same runs (the host's own pauses), the memory of the process tree as PSS,
-// and the cost of putting a line in front of a long log.
+// the CPU time per request of the client and of the stand-in on either side, and the cost of
+// putting a line in front of a long log. Both sides wait the way a program waits: blocked until
+// something happens, never spinning.
 // Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BulkRunSetup.h"
+#include "CpuTime.h"
 #include "ProcessTree.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
@@ -254,6 +257,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Spread runStalls, controlStalls;
+    // CPU µs per request: the client (all its threads) and the stand-in, in the run and in the limit.
+    Spread bulkClientUs, bulkStandInUs, limitClientUs, limitStandInUs;
+    const qint64 standInPid = provider.processId();
+    const auto perRequest = [count](double cpuMs) { return cpuMs * 1000 / count; };
     QList<QByteArray> bodies;
     QList<double> ratios, bulkTimes, limitTimes;
     double worstStall = 0;
@@ -264,10 +271,14 @@ int main(int argc, char* argv[]) {
         QElapsedTimer t;
         control.reset();
         stall.start();
+        const double client = CpuTime::process();
+        const double standIn = CpuTime::ofProcess(standInPid);
         t.start();
         setup.main().sendAction();
         setup.waitForRun(t);
         const double bulk = ms(t);
+        bulkClientUs.add(perRequest(CpuTime::process() - client));
+        bulkStandInUs.add(perRequest(CpuTime::ofProcess(standInPid) - standIn));
         const double runStall = stall.stop();
         worstStall = qMax(worstStall, runStall);
         runStalls.add(runStall);
@@ -279,7 +290,12 @@ int main(int argc, char* argv[]) {
     };
     auto runLimit = [&](int* failures) {
         setup.prepareRun();
-        return postAll(provider.port(), path, bodies, failures);
+        const double client = CpuTime::process();
+        const double standIn = CpuTime::ofProcess(standInPid);
+        const double limit = postAll(provider.port(), path, bodies, failures);
+        limitClientUs.add(perRequest(CpuTime::process() - client));
+        limitStandInUs.add(perRequest(CpuTime::ofProcess(standInPid) - standIn));
+        return limit;
     };
 
     // Warm-up: both once, not counted (the limit needs the bodies of a bulk run).
@@ -287,6 +303,7 @@ int main(int argc, char* argv[]) {
     int failures = 0;
     runBulk(&lines);
     runLimit(&failures);
+    bulkClientUs = bulkStandInUs = limitClientUs = limitStandInUs = Spread(); // warm-up not counted
     for (int round = 1; round <= rounds; ++round) {
         double bulk = 0;
         double limit = 0;
@@ -307,10 +324,9 @@ int main(int argc, char* argv[]) {
     }
     // The same stall measure while the loop has nothing to do: the host's own pauses.
     stall.start();
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < qint64(median(bulkTimes)))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop idle;
+    QTimer::singleShot(int(median(bulkTimes)), &idle, &QEventLoop::quit);
+    idle.exec();
     const double idleStall = stall.stop();
 
     const double bulkMedian = median(bulkTimes);
@@ -318,9 +334,13 @@ int main(int argc, char* argv[]) {
                 count / (bulkMedian / 1000));
     std::printf("%-52s %10.0f ms  (%.0f messages/s)\n", "limit: plain socket, one connection, median",
                 median(limitTimes), count / (median(limitTimes) / 1000));
-    std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.30)\n", "ratio bulk / limit, median [min .. max]",
+    std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.15)\n", "ratio bulk / limit, median [min .. max]",
                 median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%-52s %s\n", "  CPU per request, bulk run: client", qPrintable(bulkClientUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, bulk run: stand-in", qPrintable(bulkStandInUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, limit: plain client", qPrintable(limitClientUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, limit: stand-in", qPrintable(limitStandInUs.text("us")));
     std::printf("%-52s %10.1f ms  (idle loop afterwards, same time: %.1f ms)\n",
                 "longest event-loop stall during runs", worstStall, idleStall);
     std::printf("%-52s %s\n", "  per run incl. warm-up, median [min..max]", qPrintable(runStalls.text("ms")));
