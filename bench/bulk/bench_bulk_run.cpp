@@ -11,6 +11,7 @@
 // Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BulkRunSetup.h"
 #include "CpuTime.h"
+#include "PlainPoster.h"
 #include "ProcessTree.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
@@ -30,10 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -129,57 +126,6 @@ public:
 private:
     QProcess m_process;
 };
-
-// The limit: every body written in turn over one kept-alive connection by a plain blocking
-// socket, each reply read to its end before the next request.
-double postAll(quint16 port, const QByteArray& path, const QList<QByteArray>& bodies, int* failures) {
-    *failures = 0;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QElapsedTimer t;
-    t.start();
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        *failures = int(bodies.size());
-        return ms(t);
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    QByteArray buffer;
-    char chunk[16384];
-    for (const QByteArray& body : bodies) {
-        const QByteArray request =
-            "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
-        if (::send(fd, request.constData(), size_t(request.size()), 0) != request.size()) {
-            ++*failures;
-            break;
-        }
-        qsizetype need = -1;
-        for (;;) {
-            const qsizetype head = buffer.indexOf("\r\n\r\n");
-            if (head >= 0 && need < 0) {
-                const qsizetype at = buffer.toLower().indexOf("content-length:");
-                need =
-                    head + 4 + buffer.mid(at + 15, buffer.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            }
-            if (need >= 0 && buffer.size() >= need)
-                break;
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                break;
-            buffer.append(chunk, n);
-        }
-        if (need < 0 || !buffer.startsWith("HTTP/1.1 200"))
-            ++*failures;
-        buffer.remove(0, need < 0 ? buffer.size() : need);
-    }
-    ::close(fd);
-    return ms(t);
-}
 
 // Proportional set size of this process and the stand-in, in MiB.
 double pssMiB(qint64 pid) {
@@ -292,7 +238,7 @@ int main(int argc, char* argv[]) {
         setup.prepareRun();
         const double client = CpuTime::process();
         const double standIn = CpuTime::ofProcess(standInPid);
-        const double limit = postAll(provider.port(), path, bodies, failures);
+        const double limit = PlainPoster::postAll(provider.port(), path, bodies, failures);
         limitClientUs.add(perRequest(CpuTime::process() - client));
         limitStandInUs.add(perRequest(CpuTime::ofProcess(standInPid) - standIn));
         return limit;

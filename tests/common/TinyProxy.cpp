@@ -44,16 +44,17 @@ bool TinyProxy::start(const QString& user, const QString& password) {
     conf.close();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(exe, {QStringLiteral("-d"), QStringLiteral("-c"), conf.fileName()});
-    if (!m_process.waitForStarted(5000))
-        return false;
-    // Ready once it accepts; there is no signal to wait for from another process.
+    return m_process.waitForStarted(5000) && awaitListening(m_process, m_port);
+}
+
+bool TinyProxy::awaitListening(QProcess& process, quint16 port) {
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, m_port);
+        probe.connectToHost(QHostAddress::LocalHost, port);
         if (probe.waitForConnected(200))
             return true;
-        if (m_process.waitForFinished(50))
+        if (process.waitForFinished(50))
             return false;
     }
     return false;

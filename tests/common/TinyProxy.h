@@ -21,6 +21,9 @@ public:
     QByteArray log() const;
 
     static quint16 freePort();
+    // Ready once it accepts on 127.0.0.1:port: another process sends no signal to wait for.
+    // False when it ended first or took more than ten seconds.
+    static bool awaitListening(QProcess& process, quint16 port);
 
 private:
     QTemporaryDir m_dir;

@@ -5,12 +5,10 @@
 #include "common/TinyProxy.h"
 #include "send/SendEngine.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,18 +58,7 @@ private:
         m_socks.setProcessChannelMode(QProcess::MergedChannels);
         m_socks.start(exe, {QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                             QString::number(m_socksPort), QStringLiteral("-b"), QStringLiteral("127.0.0.2")});
-        if (!m_socks.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_socksPort);
-            if (probe.waitForConnected(200))
-                return true;
-            if (m_socks.waitForFinished(50))
-                return false;
-        }
-        return false;
+        return m_socks.waitForStarted(5000) && TinyProxy::awaitListening(m_socks, m_socksPort);
     }
 
 private slots:
