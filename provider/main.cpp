@@ -75,6 +75,8 @@ int main(int argc, char* argv[]) {
     if (!config.oemDir.isEmpty())
         say(QStringLiteral("oem.inf written to %1")
                 .arg(QDir(config.oemDir).filePath(QStringLiteral("oem.inf"))));
+    if (!service.tlsBaseUrl().isEmpty())
+        say(QStringLiteral("listening (TLS) on %1").arg(service.tlsBaseUrl()));
     say(QStringLiteral("listening on %1").arg(service.baseUrl()));
     return app.exec();
 }

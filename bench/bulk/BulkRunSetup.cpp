@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 
 BulkRunSetup::BulkRunSetup() = default;
@@ -58,7 +59,24 @@ void BulkRunSetup::prepareRun() {
 }
 
 void BulkRunSetup::waitForRun(const QElapsedTimer& started) {
-    // The last reply arrives after the run has posted its last request.
-    while (m_side->progressWindow()->logLineCount() < 3 * m_count && started.elapsed() < 600000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The last reply arrives after the run has posted its last request. The loop sleeps until
+    // something happens, as the program's own loop does: a loop that spins takes a core the
+    // run and the journal's writer would otherwise have. A slow look now and then catches the
+    // end should no status change follow the last line.
+    frmMultiSMSLog* log = m_side->progressWindow();
+    const auto done = [this, log, &started] {
+        return log->logLineCount() >= 3 * m_count || started.elapsed() >= 600000;
+    };
+    if (done())
+        return;
+    QEventLoop loop;
+    QTimer look;
+    look.start(200);
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(log, &frmMultiSMSLog::statusChanged, &loop, check);
+    QObject::connect(&look, &QTimer::timeout, &loop, check);
+    loop.exec();
 }

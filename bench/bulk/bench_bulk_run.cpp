@@ -5,9 +5,13 @@
 // per-round ratios, the rate in messages per second, the longest event-loop stall beside the
 // same measure of an idle loop and of a control process that only ticks a 5 ms timer during
 // the same runs (the host's own pauses), the memory of the process tree as PSS,
-// and the cost of putting a line in front of a long log.
+// the CPU time per request of the client and of the stand-in on either side, and the cost of
+// putting a line in front of a long log. Both sides wait the way a program waits: blocked until
+// something happens, never spinning.
 // Usage: bench_bulk_run [N] [ROUNDS]   (any Qt platform; offscreen is fine)
 #include "BulkRunSetup.h"
+#include "CpuTime.h"
+#include "PlainPoster.h"
 #include "ProcessTree.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
@@ -27,10 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -127,57 +127,6 @@ private:
     QProcess m_process;
 };
 
-// The limit: every body written in turn over one kept-alive connection by a plain blocking
-// socket, each reply read to its end before the next request.
-double postAll(quint16 port, const QByteArray& path, const QList<QByteArray>& bodies, int* failures) {
-    *failures = 0;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QElapsedTimer t;
-    t.start();
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        *failures = int(bodies.size());
-        return ms(t);
-    }
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    QByteArray buffer;
-    char chunk[16384];
-    for (const QByteArray& body : bodies) {
-        const QByteArray request =
-            "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-            QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n" + body;
-        if (::send(fd, request.constData(), size_t(request.size()), 0) != request.size()) {
-            ++*failures;
-            break;
-        }
-        qsizetype need = -1;
-        for (;;) {
-            const qsizetype head = buffer.indexOf("\r\n\r\n");
-            if (head >= 0 && need < 0) {
-                const qsizetype at = buffer.toLower().indexOf("content-length:");
-                need =
-                    head + 4 + buffer.mid(at + 15, buffer.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            }
-            if (need >= 0 && buffer.size() >= need)
-                break;
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                break;
-            buffer.append(chunk, n);
-        }
-        if (need < 0 || !buffer.startsWith("HTTP/1.1 200"))
-            ++*failures;
-        buffer.remove(0, need < 0 ? buffer.size() : need);
-    }
-    ::close(fd);
-    return ms(t);
-}
-
 // Proportional set size of this process and the stand-in, in MiB.
 double pssMiB(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
@@ -254,6 +203,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     Spread runStalls, controlStalls;
+    // CPU µs per request: the client (all its threads) and the stand-in, in the run and in the limit.
+    Spread bulkClientUs, bulkStandInUs, limitClientUs, limitStandInUs;
+    const qint64 standInPid = provider.processId();
+    const auto perRequest = [count](double cpuMs) { return cpuMs * 1000 / count; };
     QList<QByteArray> bodies;
     QList<double> ratios, bulkTimes, limitTimes;
     double worstStall = 0;
@@ -264,10 +217,14 @@ int main(int argc, char* argv[]) {
         QElapsedTimer t;
         control.reset();
         stall.start();
+        const double client = CpuTime::process();
+        const double standIn = CpuTime::ofProcess(standInPid);
         t.start();
         setup.main().sendAction();
         setup.waitForRun(t);
         const double bulk = ms(t);
+        bulkClientUs.add(perRequest(CpuTime::process() - client));
+        bulkStandInUs.add(perRequest(CpuTime::ofProcess(standInPid) - standIn));
         const double runStall = stall.stop();
         worstStall = qMax(worstStall, runStall);
         runStalls.add(runStall);
@@ -279,7 +236,12 @@ int main(int argc, char* argv[]) {
     };
     auto runLimit = [&](int* failures) {
         setup.prepareRun();
-        return postAll(provider.port(), path, bodies, failures);
+        const double client = CpuTime::process();
+        const double standIn = CpuTime::ofProcess(standInPid);
+        const double limit = PlainPoster::postAll(provider.port(), path, bodies, failures);
+        limitClientUs.add(perRequest(CpuTime::process() - client));
+        limitStandInUs.add(perRequest(CpuTime::ofProcess(standInPid) - standIn));
+        return limit;
     };
 
     // Warm-up: both once, not counted (the limit needs the bodies of a bulk run).
@@ -287,6 +249,7 @@ int main(int argc, char* argv[]) {
     int failures = 0;
     runBulk(&lines);
     runLimit(&failures);
+    bulkClientUs = bulkStandInUs = limitClientUs = limitStandInUs = Spread(); // warm-up not counted
     for (int round = 1; round <= rounds; ++round) {
         double bulk = 0;
         double limit = 0;
@@ -307,10 +270,9 @@ int main(int argc, char* argv[]) {
     }
     // The same stall measure while the loop has nothing to do: the host's own pauses.
     stall.start();
-    QElapsedTimer idle;
-    idle.start();
-    while (idle.elapsed() < qint64(median(bulkTimes)))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop idle;
+    QTimer::singleShot(int(median(bulkTimes)), &idle, &QEventLoop::quit);
+    idle.exec();
     const double idleStall = stall.stop();
 
     const double bulkMedian = median(bulkTimes);
@@ -318,9 +280,13 @@ int main(int argc, char* argv[]) {
                 count / (bulkMedian / 1000));
     std::printf("%-52s %10.0f ms  (%.0f messages/s)\n", "limit: plain socket, one connection, median",
                 median(limitTimes), count / (median(limitTimes) / 1000));
-    std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.30)\n", "ratio bulk / limit, median [min .. max]",
+    std::printf("%-52s %10.2f  [%.2f .. %.2f]  (target <= 1.15)\n", "ratio bulk / limit, median [min .. max]",
                 median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%-52s %s\n", "  CPU per request, bulk run: client", qPrintable(bulkClientUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, bulk run: stand-in", qPrintable(bulkStandInUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, limit: plain client", qPrintable(limitClientUs.text("us")));
+    std::printf("%-52s %s\n", "  CPU per request, limit: stand-in", qPrintable(limitStandInUs.text("us")));
     std::printf("%-52s %10.1f ms  (idle loop afterwards, same time: %.1f ms)\n",
                 "longest event-loop stall during runs", worstStall, idleStall);
     std::printf("%-52s %s\n", "  per run incl. warm-up, median [min..max]", qPrintable(runStalls.text("ms")));

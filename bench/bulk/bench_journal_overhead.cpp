@@ -1,13 +1,14 @@
 // What the journal of sent messages costs a bulk run: a run to N recipients (default 10,000)
 // against velmora-provider on loopback, with the journal and without it, in alternating order.
-// One warm-up of each, then ROUNDS pairs (default 5); prints each round, the median and spread
+// One warm-up of each, then ROUNDS pairs (default 30); prints each round, the median and spread
 // of both times and of the per-pair overhead (target: under 5 %), the overhead of the fastest
 // run of each, the client's CPU time per request (all threads, and the window's thread), the
 // journal's own cost outside a run, and the journal's size.
 // Usage: bench_journal_overhead [N] [ROUNDS]   (any Qt platform; offscreen is fine)
-// Whole runs on a shared host spread by ±20 %: 30 rounds give a median that holds still.
+// Whole runs on a shared host spread by ±20 %: 30 rounds (the default) give a median that holds still.
 // ROUNDS 0: the journal alone only, e.g. under a profiler.
 #include "BulkRunSetup.h"
+#include "CpuTime.h"
 #include "Spread.h"
 #include "VelmoraResources.h"
 #include "core/Cp1252.h"
@@ -20,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
@@ -28,27 +28,17 @@ void printSpread(const char* what, const Spread& v, const char* unit) {
     std::printf("%-40s %s\n", what, qPrintable(v.text(unit)));
 }
 
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 // What the client itself spent since it was made, without the waits: all its threads (the
 // journal's batch writer included), and the calling thread alone, the window's, which every
 // request waits for. Both in µs per request.
 class CpuSpent {
 public:
-    double processUs(int requests) const {
-        return (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - m_process) * 1000 / requests;
-    }
-    double threadUs(int requests) const {
-        return (cpuMs(CLOCK_THREAD_CPUTIME_ID) - m_thread) * 1000 / requests;
-    }
+    double processUs(int requests) const { return (CpuTime::process() - m_process) * 1000 / requests; }
+    double threadUs(int requests) const { return (CpuTime::thread() - m_thread) * 1000 / requests; }
 
 private:
-    double m_process = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-    double m_thread = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    double m_process = CpuTime::process();
+    double m_thread = CpuTime::thread();
 };
 
 struct CpuFigures {
@@ -96,7 +86,7 @@ int main(int argc, char* argv[]) {
     initVelmoraResources();
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int rounds = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 5;
+    const int rounds = argc > 2 ? qMax(0, QByteArray(argv[2]).toInt()) : 30;
     if (count <= 0)
         return 2;
 

@@ -37,6 +37,8 @@ HttpReply AdminHandler::handle(const HttpRequest& request) {
     const QByteArray what = request.path().mid(7);
     if (request.method != "GET" && request.method != "POST")
         return bad(QStringLiteral("GET or POST"));
+    if (what == "tls")
+        return ok(QString::number(m_service.tlsHandshakes()));
     if (what == "fault")
         return fault(q);
     if (what == "faults/clear") {

@@ -17,7 +17,12 @@ class HttpListener : public QObject {
 public:
     HttpListener(HttpService* service, const HttpLimits& limits, QObject* parent = nullptr);
 
+    // Serves HTTPS with this certificate chain and key from the next listen() on.
+    bool useTls(const QString& certFile, const QString& keyFile, QString* error);
     bool listen(const QHostAddress& address, quint16 port);
+    bool isTls() const { return m_tls; }
+    // TLS handshakes begun so far: a client that keeps its connection makes one, not one per request.
+    int handshakes() const { return m_handshakes; }
     QString errorString() const;
     quint16 port() const;
     QHostAddress address() const;
@@ -36,4 +41,6 @@ private:
     HttpLimits m_limits;
     QTimer m_retry;
     bool m_paused = false;
+    bool m_tls = false;
+    int m_handshakes = 0;
 };

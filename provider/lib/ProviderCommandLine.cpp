@@ -35,6 +35,10 @@ ProviderCommandLine::ProviderCommandLine() {
         valued(QStringLiteral("listen"), QStringLiteral("adresse"),
                QStringLiteral("Adresse, auf der gelauscht wird (Vorgabe 127.0.0.1)")),
         valued(QStringLiteral("port"), QStringLiteral("n"), QStringLiteral("Port (Vorgabe 0: ein freier)")),
+        valued(QStringLiteral("tls-cert"), QStringLiteral("datei"),
+               QStringLiteral("Zertifikat (PEM, mit Kette) für HTTPS auf einem zweiten, freien Port")),
+        valued(QStringLiteral("tls-key"), QStringLiteral("datei"),
+               QStringLiteral("privater Schlüssel (PEM) zum Zertifikat von --tls-cert")),
         flag(QStringLiteral("demo"), QStringLiteral("legt das Demo-Konto mit Kontakten und einer Gruppe an")),
         valued(QStringLiteral("demo-password"), QStringLiteral("kennwort"),
                QStringLiteral("Kennwort des Demo-Kontos (Vorgabe: einmal je Datenordner erzeugt)")),
@@ -116,6 +120,10 @@ bool ProviderCommandLine::readValues() {
             return fail(QStringLiteral("--port: kein Port: %1").arg(value("port")));
         m_config.port = quint16(n);
     }
+    if (has("tls-cert") != has("tls-key"))
+        return fail(QStringLiteral("--tls-cert und --tls-key gehören zusammen"));
+    m_config.tlsCertFile = value("tls-cert");
+    m_config.tlsKeyFile = value("tls-key");
     if (has("demo-password"))
         m_config.demoPassword = value("demo-password");
     if (has("version-text"))

@@ -26,6 +26,8 @@ struct ProviderConfig {
     int updateExpiryDays = 7; // as the release tool signs: a week
     QStringList faults;       // "Endpoint=mode"
     QString oemDir;
+    QString tlsCertFile; // with tlsKeyFile: HTTPS on a second port
+    QString tlsKeyFile;
     QString genKeyDir;
     HttpLimits limits;
 };

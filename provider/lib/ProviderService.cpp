@@ -73,6 +73,15 @@ bool ProviderService::start() {
                       .arg(m_listener->errorString());
         return false;
     }
+    if (!m_config.tlsCertFile.isEmpty()) {
+        m_tlsListener = new HttpListener(this, m_config.limits, this);
+        if (!m_tlsListener->useTls(m_config.tlsCertFile, m_config.tlsKeyFile, &m_error))
+            return false;
+        if (!m_tlsListener->listen(m_config.listenAddress, 0)) {
+            m_error = QStringLiteral("cannot listen for TLS: %1").arg(m_tlsListener->errorString());
+            return false;
+        }
+    }
     if (!m_config.oemDir.isEmpty() && !writeOemInf(m_config.oemDir, &m_error))
         return false;
     return true;
@@ -177,12 +186,26 @@ bool ProviderService::seedDemo() {
 }
 
 QString ProviderService::baseUrl() const {
-    if (!m_listener)
+    return listenerUrl(m_listener);
+}
+
+QString ProviderService::tlsBaseUrl() const {
+    return listenerUrl(m_tlsListener);
+}
+
+int ProviderService::tlsHandshakes() const {
+    return m_tlsListener ? m_tlsListener->handshakes() : 0;
+}
+
+QString ProviderService::listenerUrl(const HttpListener* listener) {
+    if (!listener)
         return {};
-    QString host = m_listener->address().toString();
-    if (m_listener->address().protocol() == QAbstractSocket::IPv6Protocol)
+    QString host = listener->address().toString();
+    if (listener->address().protocol() == QAbstractSocket::IPv6Protocol)
         host = QLatin1Char('[') + host + QLatin1Char(']');
-    return QStringLiteral("http://%1:%2").arg(host).arg(m_listener->port());
+    return QStringLiteral("%1://%2:%3")
+        .arg(listener->isTls() ? QLatin1String("https") : QLatin1String("http"), host)
+        .arg(listener->port());
 }
 
 QByteArray ProviderService::oemInf() const {

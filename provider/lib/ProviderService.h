@@ -30,6 +30,8 @@ public:
     bool start();
     QString errorString() const { return m_error; }
     QString baseUrl() const;
+    QString tlsBaseUrl() const; // empty without --tls-cert
+    int tlsHandshakes() const;
     QString demoEmail() const { return QStringLiteral("demo@velmora.example"); }
     QString demoPassword() const { return m_demoPassword; }
     // oem.inf whose "URLs" section points every address here.
@@ -54,6 +56,7 @@ public:
     }
 
 private:
+    static QString listenerUrl(const HttpListener* listener);
     HttpReply route(const QString& endpoint, const HttpRequest& request);
     bool applyConfig();
     bool seedDemo();
@@ -77,4 +80,5 @@ private:
     UpdateHandler m_updates;
     std::unique_ptr<AdminHandler> m_admin;
     HttpListener* m_listener = nullptr;
+    HttpListener* m_tlsListener = nullptr;
 };

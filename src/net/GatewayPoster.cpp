@@ -1,5 +1,6 @@
 #include "net/GatewayPoster.h"
 
+#include "net/TlsErrorText.h"
 #include "platform/base/LogCategories.h"
 
 #include <QSslSocket>
@@ -10,8 +11,6 @@
 
 namespace {
 
-constexpr qint64 kMaxHeadBytes = 16 * 1024;
-
 QString tooLargeText(qint64 cap) {
     return QStringLiteral("Die Antwort des SMS Gateways ist größer als %1 KB und wurde verworfen.")
         .arg(cap / 1024);
@@ -19,15 +18,6 @@ QString tooLargeText(qint64 cap) {
 
 QString invalidReplyText() {
     return QStringLiteral("Das SMS Gateway hat keine gültige HTTP-Antwort gesendet.");
-}
-
-QByteArray headerValue(const QList<QByteArray>& lines, const QByteArray& name) {
-    for (const QByteArray& line : lines) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == name)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
 }
 
 // True when the kernel already holds an end-of-stream or bytes nobody asked for: such a
@@ -58,7 +48,8 @@ GatewayPoster::~GatewayPoster() {
 
 void GatewayPoster::setProxy(const QNetworkProxy& proxy) {
     const bool changed = proxy.type() != m_proxy.type() || proxy.hostName() != m_proxy.hostName() ||
-                         proxy.port() != m_proxy.port();
+                         proxy.port() != m_proxy.port() || proxy.user() != m_proxy.user() ||
+                         proxy.password() != m_proxy.password();
     m_proxy = proxy;
     if (changed && !m_busy)
         dropConnection();
@@ -91,7 +82,8 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     m_certificateProblem.clear();
     m_url = url;
     m_result = Result();
-    m_buffer.clear();
+    m_parser.reset();
+    m_parser.setPersistentByDefault(!viaPlainProxy());
     m_phase = Phase::Connecting;
 
     const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
@@ -102,6 +94,9 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     if (port != defaultPort)
         host += ':' + QByteArray::number(port);
     m_request = "POST " + requestTarget() + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (viaPlainProxy() && !m_proxy.user().isEmpty())
+        m_request += "Proxy-Authorization: Basic " +
+                     (m_proxy.user() + u':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
     bool hasType = false;
     for (QByteArray line : extraHeaderLines.split('\n')) {
         line = line.trimmed();
@@ -116,6 +111,11 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     m_request += body;
 
     m_timer.start(m_timeoutMs);
+    if (!proxySupported()) {
+        fail(QStringLiteral("Der eingestellte Proxy kann für den Versand nicht verwendet werden (nur HTTP- "
+                            "und SOCKS5-Proxys). Die Nachricht wurde nicht gesendet."));
+        return true;
+    }
     if (canReuse(url)) {
         writeRequest();
     } else {
@@ -123,6 +123,12 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
         openConnection(url);
     }
     return true;
+}
+
+bool GatewayPoster::proxySupported() const {
+    const QNetworkProxy::ProxyType type = m_proxy.type();
+    return type == QNetworkProxy::NoProxy || type == QNetworkProxy::HttpProxy ||
+           type == QNetworkProxy::Socks5Proxy;
 }
 
 bool GatewayPoster::viaPlainProxy() const {
@@ -143,6 +149,7 @@ QByteArray GatewayPoster::requestTarget() const {
 void GatewayPoster::openConnection(const QUrl& url) {
     const bool tls = url.scheme().toLower() == QLatin1String("https");
     const bool viaProxy = m_proxy.type() == QNetworkProxy::HttpProxy;
+    m_sslErrors.clear();
     QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
     m_socketKey = connectionKey(url);
@@ -153,13 +160,21 @@ void GatewayPoster::openConnection(const QUrl& url) {
     connect(socket, &QTcpSocket::disconnected, this, &GatewayPoster::onDisconnected);
     connect(socket, &QTcpSocket::errorOccurred, this, &GatewayPoster::onSocketError);
     const int port = url.port(tls ? 443 : 80);
+    if (tls || m_proxy.type() == QNetworkProxy::Socks5Proxy) {
+        // A tunnel through the proxy is opened by the socket itself (CONNECT or SOCKS5); the
+        // request is written only once the peer proved who it is.
+        socket->setProxy(m_proxy);
+    }
     if (tls) {
-        // A TLS tunnel through an HTTP proxy is opened by the socket itself (CONNECT).
-        socket->setProxy(viaProxy ? m_proxy : QNetworkProxy(QNetworkProxy::NoProxy));
         auto* ssl = static_cast<QSslSocket*>(socket);
         connect(ssl, &QSslSocket::encrypted, this, &GatewayPoster::writeRequest);
         connect(ssl, &QSslSocket::sslErrors, this, &GatewayPoster::noteCertificateErrors);
         ssl->connectToHostEncrypted(url.host(), quint16(port));
+        return;
+    }
+    if (m_proxy.type() == QNetworkProxy::Socks5Proxy) {
+        connect(socket, &QTcpSocket::connected, this, &GatewayPoster::writeRequest);
+        socket->connectToHost(url.host(), quint16(port));
         return;
     }
     // Plain HTTP through a proxy goes to the proxy itself, with the full address as target.
@@ -187,7 +202,7 @@ void GatewayPoster::writeRequest() {
     if (!m_busy || m_written || !m_socket)
         return;
     m_written = true;
-    m_phase = Phase::Head;
+    m_phase = Phase::Reading;
     qCDebug(lcNet) << "POST" << LogCategories::address(m_url) << m_request.size() << "bytes";
     // One write, on the wire now rather than at the next turn of the event loop.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -209,157 +224,58 @@ void GatewayPoster::onReadyRead() {
         dropConnection();
         return;
     }
-    m_buffer += m_socket->readAll();
-    bool progressed = true;
-    while (m_busy && progressed) {
-        switch (m_phase) {
-        case Phase::Head:
-            progressed = parseHead();
-            break;
-        case Phase::Body:
-        case Phase::UntilClose:
-            progressed = parseBody();
-            break;
-        case Phase::Chunked:
-            progressed = parseChunks();
-            break;
-        default:
-            progressed = false;
-        }
-    }
+    read(m_socket->readAll());
 }
 
-bool GatewayPoster::parseHead() {
-    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_buffer.size() > kMaxHeadBytes) {
-            m_result.tooLarge = true;
-            fail(tooLargeText(m_maxReplyBytes));
-        }
-        return false;
-    }
-    const QList<QByteArray> lines = m_buffer.left(end).split('\n');
-    m_buffer.remove(0, end + 4);
-    const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-    bool ok = false;
-    const int code = status.value(1).toInt(&ok);
-    if (!status.value(0).startsWith("HTTP/1.") || !ok || code < 100 || code > 999) {
-        fail(invalidReplyText());
-        return false;
-    }
-    if (code < 200)
-        return true; // an interim answer (100 Continue); the real head follows
-    m_result.status = code;
-    const QByteArray connection =
-        headerValue(lines, "connection").toLower() + ' ' + headerValue(lines, "proxy-connection").toLower();
-    // A plain-HTTP proxy may close after each answer without saying so (tinyproxy does); reusing
-    // its connection would then lose the next message to a race with that close.
-    const bool persistentByDefault = status.value(0) == "HTTP/1.1" && !viaPlainProxy();
-    m_keepAlive = persistentByDefault ? !connection.contains("close") : connection.contains("keep-alive");
-    const QByteArray encoding = headerValue(lines, "transfer-encoding").toLower();
-    const QByteArray length = headerValue(lines, "content-length");
-    if (encoding.contains("chunked")) {
-        m_phase = Phase::Chunked;
-        m_chunkLeft = -1;
-    } else if (!length.isEmpty()) {
-        bool numeric = false;
-        m_contentLeft = length.toLongLong(&numeric);
-        if (!numeric || m_contentLeft < 0 || length.startsWith('+')) {
-            fail(invalidReplyText());
-            return false;
-        }
-        if (m_contentLeft > m_maxReplyBytes) {
-            m_result.tooLarge = true;
-            fail(tooLargeText(m_maxReplyBytes));
-            return false;
-        }
-        m_phase = Phase::Body;
-    } else if (code == 204 || code == 304) {
-        m_contentLeft = 0;
-        m_phase = Phase::Body;
-    } else {
-        m_keepAlive = false;
-        m_phase = Phase::UntilClose;
-    }
-    return true;
+void GatewayPoster::read(const QByteArray& bytes) {
+    if (m_parser.feed(bytes) != HttpReplyParser::Outcome::NeedMore)
+        takeParsed();
 }
 
-bool GatewayPoster::parseBody() {
-    if (m_phase == Phase::UntilClose) {
-        const QByteArray bytes = m_buffer;
-        m_buffer.clear();
-        appendBody(bytes);
-        return false;
-    }
-    const qint64 take = qMin<qint64>(m_contentLeft, m_buffer.size());
-    if (!appendBody(m_buffer.left(take)))
-        return false;
-    m_buffer.remove(0, take);
-    m_contentLeft -= take;
-    if (m_contentLeft == 0)
+void GatewayPoster::takeParsed() {
+    m_result.status = m_parser.status();
+    switch (m_parser.outcome()) {
+    case HttpReplyParser::Outcome::NeedMore:
+        return;
+    case HttpReplyParser::Outcome::Complete:
+        m_result.body = m_parser.body();
+        // Bytes beyond the announced end would be read as the next request's answer.
+        m_keepAlive = m_parser.reusable();
         complete();
-    return false;
-}
-
-bool GatewayPoster::parseChunks() {
-    if (m_chunkLeft < 0) {
-        const qsizetype eol = m_buffer.indexOf("\r\n");
-        if (eol < 0) {
-            if (m_buffer.size() > 1024)
-                fail(invalidReplyText());
-            return false;
-        }
-        const QByteArray sizeText = m_buffer.left(eol).split(';').value(0).trimmed();
-        bool ok = false;
-        const qint64 size = sizeText.toLongLong(&ok, 16);
-        if (!ok || size < 0 || sizeText.startsWith('+') || sizeText.startsWith('-')) {
-            fail(invalidReplyText());
-            return false;
-        }
-        if (m_result.body.size() + size > m_maxReplyBytes) {
-            m_result.tooLarge = true;
-            fail(tooLargeText(m_maxReplyBytes));
-            return false;
-        }
-        m_buffer.remove(0, eol + 2);
-        m_chunkLeft = size;
-        if (size == 0) {
-            // Trailers end with an empty line; none are expected.
-            const qsizetype end = m_buffer.indexOf("\r\n");
-            if (end < 0)
-                return false;
-            complete();
-            return false;
-        }
-        return true;
+        return;
+    case HttpReplyParser::Outcome::Failed:
+        break;
     }
-    if (m_buffer.size() < m_chunkLeft + 2)
-        return false;
-    if (!appendBody(m_buffer.left(m_chunkLeft)))
-        return false;
-    m_buffer.remove(0, m_chunkLeft + 2);
-    m_chunkLeft = -1;
-    return true;
-}
-
-bool GatewayPoster::appendBody(const QByteArray& bytes) {
-    if (m_result.body.size() + bytes.size() > m_maxReplyBytes) {
+    switch (m_parser.failure()) {
+    case HttpReplyParser::Failure::TooLarge:
         m_result.tooLarge = true;
         fail(tooLargeText(m_maxReplyBytes));
-        return false;
+        return;
+    case HttpReplyParser::Failure::Truncated:
+        fail(QStringLiteral("Die Verbindung zum SMS Gateway wurde ohne Antwort beendet."));
+        return;
+    case HttpReplyParser::Failure::Invalid:
+    case HttpReplyParser::Failure::None:
+        fail(invalidReplyText());
+        return;
     }
-    m_result.body += bytes;
-    return true;
 }
 
 void GatewayPoster::onDisconnected() {
     m_socketClosed = true;
     if (!m_busy || m_reporting)
         return;
-    if (m_phase == Phase::UntilClose) {
+    if (m_phase == Phase::Reading) {
+        if (m_socket && m_socket->bytesAvailable() > 0)
+            read(m_socket->readAll());
+        if (!m_busy || m_reporting)
+            return;
         m_keepAlive = false;
-        complete();
-        return;
+        if (m_parser.endOfInput() == HttpReplyParser::Outcome::Complete) {
+            takeParsed();
+            return;
+        }
+        m_result.status = m_parser.status();
     }
     // Whatever the gateway did with the request is unknown; it is not sent again.
     if (m_written)
@@ -375,6 +291,16 @@ void GatewayPoster::onSocketError() {
         return;
     if (m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
         onDisconnected();
+        return;
+    }
+    if (!m_written &&
+        (!m_sslErrors.isEmpty() || m_socket->error() == QAbstractSocket::SslHandshakeFailedError)) {
+        fail(TlsErrorText::describe(m_sslErrors, m_url.host()));
+        return;
+    }
+    if (!m_written && m_socket->error() == QAbstractSocket::ProxyAuthenticationRequiredError) {
+        fail(QStringLiteral("Der Proxy hat die Anmeldung abgelehnt; bitte Benutzername und Kennwort des "
+                            "Proxys prüfen."));
         return;
     }
     fail(m_written ? QStringLiteral("Die Verbindung zum SMS Gateway wurde unterbrochen (%1).")
@@ -395,10 +321,11 @@ QString GatewayPoster::connectFailureText() const {
         .arg(m_socket->errorString());
 }
 
+// Kept for a connection that closes without an error of its own after refusing the certificate.
 void GatewayPoster::noteCertificateErrors(const QList<QSslError>& errors) {
+    m_sslErrors = errors;
     if (!errors.isEmpty())
-        m_certificateProblem = QStringLiteral("Dem Zertifikat des SMS Gateways %1 wird nicht vertraut (%2).")
-                                   .arg(m_url.host(), errors.first().errorString());
+        m_certificateProblem = TlsErrorText::describe(errors, m_url.host());
 }
 
 void GatewayPoster::complete() {
@@ -424,7 +351,6 @@ void GatewayPoster::finish() {
     qCDebug(lcNet) << "ended: status" << m_result.status << "reply bytes" << m_result.body.size()
                    << (m_result.error.isEmpty() ? QString() : m_result.error);
     m_phase = Phase::Idle;
-    m_buffer.clear();
     m_request.clear();
     // Reported from the event loop, not from inside the socket's handlers: a receiver may post
     // the next request or run a blocking fetch, and a socket does not signal new data to a

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/HttpReplyParser.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkProxy>
@@ -41,12 +43,17 @@ public:
     explicit GatewayPoster(QObject* parent = nullptr);
     ~GatewayPoster() override;
 
-    // NoProxy or an HTTP proxy; applies from the next connection on.
+    // NoProxy, an HTTP proxy (CONNECT for https) or SOCKS5, with or without credentials; applies
+    // from the next connection on. Any other kind fails each post unsent: a configured proxy is
+    // never bypassed.
     void setProxy(const QNetworkProxy& proxy);
     QNetworkProxy proxy() const { return m_proxy; }
     void setTimeoutMs(int ms) { m_timeoutMs = ms > 0 ? ms : kDefaultTimeoutMs; }
     int timeoutMs() const { return m_timeoutMs; }
-    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes; }
+    void setMaxReplyBytes(qint64 bytes) {
+        m_maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes;
+        m_parser.setMaxBodyBytes(m_maxReplyBytes);
+    }
 
     // Writes the request and returns at once; false (nothing sent) while busy or for an address
     // that is not http(s). Ends with finished() and stateChanged(12 or 11).
@@ -65,7 +72,7 @@ signals:
     void stateChanged(int state);
 
 private:
-    enum class Phase { Idle, Connecting, Head, Body, Chunked, UntilClose };
+    enum class Phase { Idle, Connecting, Reading };
 
     bool canReuse(const QUrl& url) const;
     void openConnection(const QUrl& url);
@@ -76,10 +83,9 @@ private:
     void onSocketError();
     QString connectFailureText() const;
     void noteCertificateErrors(const QList<QSslError>& errors);
-    bool parseHead();
-    bool parseBody();
-    bool parseChunks();
-    bool appendBody(const QByteArray& bytes);
+    bool proxySupported() const;
+    void read(const QByteArray& bytes);
+    void takeParsed();
     void complete();
     void fail(const QString& error);
     void finish();
@@ -102,11 +108,10 @@ private:
     QString m_certificateProblem;
     QUrl m_url;
     QByteArray m_request;
-    QByteArray m_buffer;
     Phase m_phase = Phase::Idle;
-    qint64 m_contentLeft = 0;
-    qint64 m_chunkLeft = -1;
+    HttpReplyParser m_parser;
     bool m_keepAlive = false;
     QTimer m_timer;
     Result m_result;
+    QList<QSslError> m_sslErrors;
 };

@@ -11,22 +11,27 @@ namespace {
 int g_transferTimeoutMs = GatewayPoster::kDefaultTimeoutMs;
 int g_lateReplyMs = GatewayPoster::kLateReplyTimeoutMs;
 
-QNetworkProxy namedProxy(const QString& hostColonPort) {
+// "host:port", optionally "user:password@host:port" for a proxy that wants a login.
+QNetworkProxy namedProxy(const QString& address) {
+    const qsizetype at = address.lastIndexOf(u'@');
+    const QString hostColonPort = address.mid(at + 1);
     const qsizetype colon = hostColonPort.lastIndexOf(u':');
     const QString host = (colon < 0 ? hostColonPort : hostColonPort.left(colon)).trimmed();
     const quint16 port = colon < 0 ? 0 : hostColonPort.mid(colon + 1).toUShort();
     if (host.isEmpty())
         return QNetworkProxy(QNetworkProxy::NoProxy);
-    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port);
+    const QString login = at < 0 ? QString() : address.left(at).trimmed();
+    const qsizetype split = login.indexOf(u':');
+    const auto decoded = [](const QString& s) { return QUrl::fromPercentEncoding(s.toUtf8()); };
+    return QNetworkProxy(QNetworkProxy::HttpProxy, host, port, decoded(login.left(split)),
+                         split < 0 ? QString() : decoded(login.mid(split + 1)));
 }
 
+// The system's first choice as it is: a kind the poster cannot use fails the post rather than
+// letting it go around the proxy.
 QNetworkProxy systemProxy(const QUrl& url) {
-    for (const QNetworkProxy& p : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url))) {
-        if (p.type() == QNetworkProxy::HttpProxy || p.type() == QNetworkProxy::Socks5Proxy ||
-            p.type() == QNetworkProxy::NoProxy)
-            return p;
-    }
-    return QNetworkProxy(QNetworkProxy::NoProxy);
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    return proxies.isEmpty() ? QNetworkProxy(QNetworkProxy::NoProxy) : proxies.first();
 }
 } // namespace
 

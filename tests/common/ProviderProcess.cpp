@@ -77,6 +77,8 @@ bool ProviderProcess::start(QStringList extraArgs) {
         }
     }
     for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("listening (TLS) on ")))
+            m_tlsBaseUrl = line.mid(19).trimmed();
         if (line.startsWith(QLatin1String("listening on ")))
             m_baseUrl = line.mid(13).trimmed();
         if (line.startsWith(QLatin1String("demo account: ")))
@@ -114,6 +116,7 @@ void ProviderProcess::stop() {
         }
     }
     m_baseUrl.clear();
+    m_tlsBaseUrl.clear();
     m_port = 0;
 }
 
@@ -175,6 +178,12 @@ QByteArray ProviderProcess::admin(const QByteArray& method, const QByteArray& ta
         qWarning("ProviderProcess: %s %s -> %d %s", method.constData(), target.constData(), r.status,
                  r.body.constData());
     return r.body;
+}
+
+int ProviderProcess::tlsHandshakes() {
+    bool ok = false;
+    const QByteArray b = admin("GET", "/admin/tls", {}, &ok);
+    return ok ? b.trimmed().toInt() : -1;
 }
 
 int ProviderProcess::balance(const QString& email) {

@@ -34,6 +34,9 @@ public:
     qint64 processId() const { return m_process.processId(); }
 
     QString baseUrl() const { return m_baseUrl; } // "http://127.0.0.1:PORT"
+    // "https://127.0.0.1:PORT" when started with "--tls-cert" and "--tls-key", else empty.
+    QString tlsBaseUrl() const { return m_tlsBaseUrl; }
+    int tlsHandshakes(); // TLS handshakes the stand-in began, -1 when it does not answer
     quint16 port() const { return m_port; }
     QString dataDir() const;
     // Full address of an endpoint by its endpoint-table name ("SendSMS", "SmsCount" ends in "email=").
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     QString m_baseUrl;
+    QString m_tlsBaseUrl;
     quint16 m_port = 0;
     QString m_demoPassword;
     QHash<QString, QString> m_urls;

@@ -144,12 +144,12 @@ QString frmMultiSMSLog::pendingText() const {
 }
 
 void frmMultiSMSLog::prependMessage(const QString& message) {
-    // The locale's formats are looked up once a second, not for every line of a fast run.
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 second = now.toSecsSinceEpoch();
+    // Local time and the locale's formats are looked up once a second, not for every line of a
+    // fast run: each local-time look-up asks the C library for the time zone again.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
     if (second != m_stampSecond) {
         m_stampSecond = second;
-        m_stamp = GatewayReply::logTimestamp(now);
+        m_stamp = GatewayReply::logTimestamp(QDateTime::fromSecsSinceEpoch(second));
     }
     prependText(GatewayReply::bulkLogLine(m_stamp, message));
 }

@@ -100,24 +100,26 @@ bool SendController::sendMessage(const Action& action, const QString& number, co
     const SendOptions options = SendOptions::from(mOptionen::instance());
     const QStringList parts = SendRequest::requestTexts(text, options);
     for (int i = 0; i < parts.size(); ++i) {
-        if (!postRequest(action, number, parts.at(i), name, text, i + 1, int(parts.size())))
+        if (!postRequest(action, options, number, parts.at(i), name, text, i + 1, int(parts.size())))
             return false;
     }
     return true;
 }
 
 bool SendController::postRequest(const QString& number, const QString& text, const QString& name) {
-    return postRequest(m_action, number, text, name, text, 1, 1);
+    return postRequest(m_action, SendOptions::from(mOptionen::instance()), number, text, name, text, 1, 1);
 }
 
-bool SendController::postRequest(const Action& action, const QString& number, const QString& text,
-                                 const QString& name, const QString& messageText, int part, int parts) {
+bool SendController::postRequest(const Action& action, const SendOptions& options, const QString& number,
+                                 const QString& text, const QString& name, const QString& messageText,
+                                 int part, int parts) {
     m_journalRefusal.clear();
     if (m_shutDown)
         return false;
     cOptionen& o = mOptionen::instance();
     if (o.xmlIsServerUsed()) {
-        const qint64 journalId = journalRequest(action, number, text, name, o.XmlPfad(), part, parts);
+        const qint64 journalId =
+            journalRequest(action, options, number, text, name, o.XmlPfad(), part, parts);
         QString error;
         const bool written = writeDrop(action, number, text, &error);
         m_journal->recordDrop(journalId, written, error);
@@ -125,7 +127,6 @@ bool SendController::postRequest(const Action& action, const QString& number, co
         return written;
     }
 
-    const SendOptions options = SendOptions::from(o);
     if (SendRequest::needsSenderQuestion(options)) {
         const auto answer = Prompter::instance().message(
             m_window, Prompter::Icon::Question, SendRequest::kSenderQuestionTitle,
@@ -145,7 +146,7 @@ bool SendController::postRequest(const Action& action, const QString& number, co
     const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
                                               action.job.has_value());
     // Journalled before it can reach the wire, so a crash leaves it marked as possibly sent.
-    const qint64 journalId = journalRequest(action, number, text, name, url, part, parts);
+    const qint64 journalId = journalRequest(action, options, number, text, name, url, part, parts);
     if (action.bulkMode && g_journalEnabled && journalId <= 0) {
         // A run that goes on unrecorded could send again on resume what went out here.
         m_journalRefusal = bulkJournalRefusalText(m_journal->journal().lastError());
@@ -160,11 +161,12 @@ bool SendController::postRequest(const Action& action, const QString& number, co
     return true;
 }
 
-qint64 SendController::journalRequest(const Action& action, const QString& number, const QString& text,
-                                      const QString& name, const QString& endpoint, int part, int parts) {
+qint64 SendController::journalRequest(const Action& action, const SendOptions& options, const QString& number,
+                                      const QString& text, const QString& name, const QString& endpoint,
+                                      int part, int parts) {
     if (!g_journalEnabled)
         return 0;
-    const int cost = SmsCost::updateCostPerSms(SendOptions::from(mOptionen::instance()), QString(), number);
+    const int cost = SmsCost::updateCostPerSms(options, QString(), number);
     JournalEntry e = JournalEntry::request(name, number, text, part, parts, cost, endpoint, action.job);
     e.runId = action.runId;
     e.entryIndex = action.entryIndex;

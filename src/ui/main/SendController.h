@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+struct SendOptions;
+
 class QWidget;
 
 // The send path of the main window, shared by the single send and the bulk run: it asks the
@@ -104,10 +106,13 @@ signals:
     void timedOut();
 
 private:
-    bool postRequest(const Action& action, const QString& number, const QString& text, const QString& name,
-                     const QString& messageText, int part, int parts);
-    qint64 journalRequest(const Action& action, const QString& number, const QString& text,
-                          const QString& name, const QString& endpoint, int part, int parts);
+    // The options are read once per message, not once per step of each request.
+    bool postRequest(const Action& action, const SendOptions& options, const QString& number,
+                     const QString& text, const QString& name, const QString& messageText, int part,
+                     int parts);
+    qint64 journalRequest(const Action& action, const SendOptions& options, const QString& number,
+                          const QString& text, const QString& name, const QString& endpoint, int part,
+                          int parts);
     void warnJournalUnwritable(const QString& error);
     void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();

@@ -23,7 +23,9 @@ void tst_gatewayPosterCause::failedConnectionSaysWhy_data() {
     QTest::newRow("refused") << false
                              << QStringLiteral("Keine Verbindung zum SMS Gateway 127.0.0.1 möglich (");
     QTest::newRow("untrusted certificate")
-        << true << QStringLiteral("Dem Zertifikat des SMS Gateways 127.0.0.1 wird nicht vertraut (");
+        << true
+        << QStringLiteral(
+               "Keine sichere Verbindung zum SMS Gateway möglich. Das Zertifikat des SMS Gateways ");
 }
 
 void tst_gatewayPosterCause::failedConnectionSaysWhy() {

@@ -1,19 +1,16 @@
 #include "common/FetchWait.h"
+#include "common/TinyProxy.h"
 #include "core/Cp1252.h"
 #include "net/FetchRequest.h"
 #include "net/GatewayPoster.h"
 #include "net/HttpClient.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHttpServer>
 #include <QPointer>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -36,14 +33,12 @@ private:
     QList<Seen> m_seen;
     QTcpServer m_silent; // accepts and never answers
     QTcpServer m_cutOff; // announces 100 bytes, sends 10, hangs up
-    QTemporaryDir m_proxyDir;
-    QProcess m_proxy;
-    quint16 m_proxyPort = 0;
+    TinyProxy m_proxy;
 
     QString url(const QString& path) const {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
     }
-    QString proxyAddress() const { return QStringLiteral("127.0.0.1:%1").arg(m_proxyPort); }
+    QString proxyAddress() const { return m_proxy.address(); }
 
     void record(const QHttpServerRequest& request) {
         Seen s;
@@ -64,46 +59,9 @@ private:
         return reply;
     }
 
-    static quint16 freePort() {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
-    }
+    static quint16 freePort() { return TinyProxy::freePort(); }
 
-    QByteArray proxyLog() const {
-        QFile log(m_proxyDir.filePath("tinyproxy.log"));
-        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
-    }
-
-    bool startProxy() {
-        const QString exe = QStandardPaths::findExecutable("tinyproxy", {"/usr/bin", "/usr/sbin"});
-        if (exe.isEmpty())
-            return false;
-        m_proxyPort = freePort();
-        QFile conf(m_proxyDir.filePath("tinyproxy.conf"));
-        if (!conf.open(QIODevice::WriteOnly))
-            return false;
-        conf.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 20\n"
-                                  "LogLevel Info\nLogFile \"%2\"\n")
-                       .arg(m_proxyPort)
-                       .arg(m_proxyDir.filePath("tinyproxy.log"))
-                       .toUtf8());
-        conf.close();
-        m_proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_proxy.start(exe, {"-d", "-c", conf.fileName()});
-        if (!m_proxy.waitForStarted(5000))
-            return false;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            QTcpSocket probe;
-            probe.connectToHost(QHostAddress::LocalHost, m_proxyPort);
-            if (probe.waitForConnected(200))
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
+    QByteArray proxyLog() const { return m_proxy.log(); }
 
 private slots:
     void initTestCase() {
@@ -145,21 +103,13 @@ private slots:
                 socket->disconnectFromHost();
             });
         });
-        QVERIFY2(startProxy(), "tinyproxy must be installed (scripts/install-deps)");
-    }
-
-    void cleanupTestCase() {
-        if (m_proxy.state() != QProcess::NotRunning) {
-            m_proxy.terminate();
-            if (!m_proxy.waitForFinished(5000))
-                m_proxy.kill();
-        }
+        QVERIFY2(m_proxy.start(), "tinyproxy must be installed (scripts/install-deps)");
     }
 
     void init() { m_seen.clear(); }
 
     QNetworkProxy proxyFor(bool viaProxy) const {
-        return viaProxy ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxyPort)
+        return viaProxy ? QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_proxy.port())
                         : QNetworkProxy(QNetworkProxy::NoProxy);
     }
 
