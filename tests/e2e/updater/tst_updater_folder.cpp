@@ -92,10 +92,10 @@ private slots:
         HookRecorder recorder;
         Updater updater(folder.path(), recorder.hooks());
 
-        QCOMPARE(updater.start(), Updater::Start::Quit);
+        QCOMPARE(UpdaterRun::start(updater), Updater::Start::Quit);
         QCOMPARE(recorder.messages.size(), 1);
         QCOMPARE(recorder.messages[0].text, ProgramFolder::packageManagerText());
-        QCOMPARE(updater.runUpdate(), Updater::Result::Failed);
+        QCOMPARE(UpdaterRun::run(updater), Updater::Result::Failed);
         QVERIFY(nothingDownloaded());
         QCOMPARE(UpdateKit::readFile(folder.clientPath()), folder.clientBytes());
         QStringList untouched{QLatin1String(ProgramFolder::PackageMarker), QStringLiteral("oem.inf"),
