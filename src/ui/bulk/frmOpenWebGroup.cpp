@@ -133,13 +133,22 @@ void frmOpenWebGroup::loadGroup(const QString& address) {
         return;
     m_busy = true;
     showDownloadNotice(true);
-    FetchRequest* request = m_iNet->get(address, 0, kMaxGroupFileBytes);
-    connect(request, &FetchRequest::finished, this, &frmOpenWebGroup::onGroupFile);
+    m_download = m_iNet->get(address, 0, kMaxGroupFileBytes);
+    connect(m_download, &FetchRequest::finished, this, &frmOpenWebGroup::onGroupFile);
+}
+
+// Closed while a group is on its way: the user chose not to take it.
+void frmOpenWebGroup::done(int result) {
+    if (m_download && result != QDialog::Accepted)
+        m_download->cancel();
+    QDialog::done(result);
 }
 
 void frmOpenWebGroup::onGroupFile(const FetchResult& result) {
     showDownloadNotice(false);
     m_busy = false;
+    if (result.cancelled)
+        return;
     if (!m_bulk) { // its list went while the group was on its way
         reject();
         return;

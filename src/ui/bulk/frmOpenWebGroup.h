@@ -4,6 +4,7 @@
 #include <QPointer>
 
 struct FetchResult;
+class FetchRequest;
 class HttpClient;
 class QLabel;
 class QWidget;
@@ -30,6 +31,9 @@ public:
     // True once a group has replaced the bulk list.
     bool groupLoaded() const { return m_loaded; }
 
+protected:
+    void done(int result) override;
+
 private:
     void buildUi();
     void onBeforeNavigate(const QString& url, bool* cancel);
@@ -45,6 +49,7 @@ private:
     QLabel* lblLoading = nullptr;
     QLabel* ani = nullptr;
     QSize m_fullSize;
+    QPointer<FetchRequest> m_download;
     bool m_busy = false;
     bool m_loaded = false;
 };

@@ -94,6 +94,8 @@ private slots:
     void openedFromBulkWindow();
     void closeLinkCloses();
     void unreachableGroupKeepsList();
+    void goneDuringDownload_data();
+    void goneDuringDownload();
     void askedPasswordOpensPage();
     void contextMenuRefused();
 
@@ -263,6 +265,33 @@ void TestWebGroup::unreachableGroupKeepsList() {
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->browser()->isVisible());
     QVERIFY(!m_window->groupLoaded());
+}
+
+void TestWebGroup::goneDuringDownload_data() {
+    QTest::addColumn<bool>("listWindowGoes"); // else the dialog is closed
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("list window gone") << true;
+}
+
+// Closed, or left without its list, while a group is on its way: nothing is replaced, nothing
+// is said, and the dialog ends.
+void TestWebGroup::goneDuringDownload() {
+    QFETCH(bool, listWindowGoes);
+    QVERIFY(openWindow());
+    QVERIFY(m_provider.setFault("WebGroupDir", "delay:1500", 1));
+    QSignalSpy finished(m_window.get(), &QDialog::finished);
+    click(QStringLiteral("a[href=\"http://gruppe//%1\"]").arg(m_groupFile));
+    QTRY_VERIFY(!m_provider.receivedTargets("WebGroupDir").isEmpty());
+    if (listWindowGoes)
+        m_bulk.reset();
+    else
+        m_window->reject();
+    QVERIFY(!finished.isEmpty() || finished.wait(15000));
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(!m_window->groupLoaded());
+    QVERIFY(m_prompter->messages().isEmpty());
+    if (!listWindowGoes)
+        QCOMPARE(rowsOf(*m_bulk), QStringList{"Alt|0049170000||"});
 }
 
 void TestWebGroup::askedPasswordOpensPage() {
