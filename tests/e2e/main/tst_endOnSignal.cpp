@@ -1,4 +1,5 @@
 #include "common/ProviderProcess.h"
+#include "common/XWindows.h"
 #include "core/ToolRegistry.h"
 
 #include <QFile>
@@ -11,6 +12,12 @@
 // SIGTERM or SIGINT at any moment of the start-up ends the real client at once with status 0:
 // while it waits for the server's version answer, in the first-start wizard and in the
 // "Kein Internet" window that holds the user at start.
+namespace {
+bool windowTitled(const QString& title) {
+    return XWindows::countTitled(title) > 0;
+}
+} // namespace
+
 class tst_endOnSignal : public QObject {
     Q_OBJECT
 private slots:
@@ -20,18 +27,8 @@ private slots:
     void endsAtOnce();
 
 private:
-    static bool windowTitled(const QString& title);
     ProviderProcess m_provider;
 };
-
-bool tst_endOnSignal::windowTitled(const QString& title) {
-    QProcess x;
-    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!x.waitForFinished(5000))
-        return false;
-    return QString::fromLocal8Bit(x.readAllStandardOutput())
-        .contains(QLatin1Char('"') + title + QLatin1Char('"'));
-}
 
 void tst_endOnSignal::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))

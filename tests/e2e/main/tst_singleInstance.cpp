@@ -1,5 +1,6 @@
 #include "common/OtherUser.h"
 #include "common/ProviderProcess.h"
+#include "common/XWindows.h"
 #include "core/ToolRegistry.h"
 #include "platform/base/SingleInstance.h"
 
@@ -44,12 +45,7 @@ private:
 };
 
 int tst_singleInstance::windowsTitled(const QString& title) {
-    QProcess x;
-    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!x.waitForFinished(5000))
-        return -1;
-    return QString::fromLocal8Bit(x.readAllStandardOutput())
-        .count(QLatin1Char('"') + title + QLatin1Char('"'));
+    return XWindows::countTitled(title);
 }
 
 QString tst_singleInstance::windowClass(const QString& title) {

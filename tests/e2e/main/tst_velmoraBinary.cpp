@@ -1,4 +1,5 @@
 #include "common/ProviderProcess.h"
+#include "common/XWindows.h"
 #include "core/ToolRegistry.h"
 
 #include <QDir>
@@ -12,23 +13,19 @@
 // it starts, loads, shows its window under the reseller's name without the web engine, sends
 // nothing on its own,
 // and ends in order (saving its window position) when the session asks it to.
+namespace {
+bool windowTitled(const QString& title) {
+    return XWindows::countTitled(title) > 0;
+}
+} // namespace
+
 class tst_velmoraBinary : public QObject {
     Q_OBJECT
 private slots:
     void startsShowsAndEndsCleanly();
 
 private:
-    static bool windowTitled(const QString& title);
 };
-
-bool tst_velmoraBinary::windowTitled(const QString& title) {
-    QProcess x;
-    x.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!x.waitForFinished(5000))
-        return false;
-    return QString::fromLocal8Bit(x.readAllStandardOutput())
-        .contains(QLatin1Char('"') + title + QLatin1Char('"'));
-}
 
 void tst_velmoraBinary::startsShowsAndEndsCleanly() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))

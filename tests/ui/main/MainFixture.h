@@ -54,6 +54,18 @@ public:
         o.save();
     }
 
+    // A case of its own for a send test: the stand-in without faults or earlier requests, the demo
+    // account logged in with the given balance. Null when the stand-in refused the balance.
+    static std::unique_ptr<MainFixture> loggedIn(int balance) {
+        provider().clearFaults();
+        provider().clearReceived();
+        if (!provider().setBalance(provider().demoEmail(), balance))
+            return nullptr;
+        auto fx = std::make_unique<MainFixture>();
+        fx->logIn();
+        return fx;
+    }
+
     ~MainFixture() {
         tools::setProgramDirForTests(QString());
         ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());

@@ -38,11 +38,8 @@ void tst_mainWaits::initTestCase() {
 }
 
 void tst_mainWaits::init() {
-    provider().clearFaults();
-    provider().clearReceived();
-    QVERIFY(provider().setBalance(provider().demoEmail(), 1000));
-    m_fx = std::make_unique<MainFixture>();
-    m_fx->logIn();
+    m_fx = MainFixture::loggedIn(1000);
+    QVERIFY(m_fx);
     m_prompter = std::make_unique<ScriptedPrompter>();
 }
 

@@ -60,11 +60,8 @@ void tst_sendPath::initTestCase() {
 }
 
 void tst_sendPath::init() {
-    provider().clearFaults();
-    provider().clearReceived();
-    QVERIFY(provider().setBalance(provider().demoEmail(), 1000));
-    m_fx = std::make_unique<MainFixture>();
-    m_fx->logIn();
+    m_fx = MainFixture::loggedIn(1000);
+    QVERIFY(m_fx);
     m_prompter = std::make_unique<ScriptedPrompter>();
 }
 
