@@ -1,5 +1,5 @@
 // Start-up and memory of the client, measured from outside the process on the X server it
-// runs on (run under xvfb-run):
+// runs on (run under scripts/with-xvfb):
 //   bench_startup [runs] [--client PATH] [--baseline PATH] [--settle SECONDS] [--wrap "CMD ARGS"]
 //   [--no-pages | --pages N]
 // Each run execs the real client binary from a program folder of its own (oem.inf pointing at
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     }
     XWindowWatch watch;
     if (!watch.isOpen()) {
-        std::fprintf(stderr, "bench_startup: needs an X server (run it under xvfb-run)\n");
+        std::fprintf(stderr, "bench_startup: needs an X server (run it under scripts/with-xvfb)\n");
         return 1;
     }
     ProviderProcess provider;
