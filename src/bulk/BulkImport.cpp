@@ -89,6 +89,7 @@ BulkImport::Report BulkImport::addTo(MultiSmsList& list, bool addDuplicates) con
     for (const MultiSmsEntry& r : m_records) {
         if (seen.contains(r.number) && !addDuplicates) {
             ++report.duplicates;
+            report.duplicateEntries.append(r);
             continue;
         }
         seen.add(r);

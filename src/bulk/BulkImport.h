@@ -27,6 +27,7 @@ public:
         int withoutNumber = 0;
         int invalidNumber = 0;
         int duplicates = 0; // skipped because the user declined
+        QList<MultiSmsEntry> duplicateEntries;
         int skipped() const { return withoutNumber + invalidNumber + duplicates; }
     };
     // Appends the records to the list in file order; duplicates only when addDuplicates.

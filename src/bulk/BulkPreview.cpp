@@ -27,7 +27,10 @@ BulkPreview::Row BulkPreview::figures(const MultiSmsEntry& entry, const QString&
         r.parts += SmsSizing::singleSmsCount(SmsSizing::calcSmsSize(part), longSms);
     // Bulk numbers are sent without a chosen prefix entry, so the "Weltweit" rate never applies.
     r.costPerSms = SmsCost::updateCostPerSms(options, QString(), r.number);
-    if (r.number.isEmpty())
+    if (BulkRun::hasInvalidNumber(entry)) {
+        r.number = entry.number; // shown as written, never posted
+        r.refusal = Refusal::InvalidNumber;
+    } else if (r.number.isEmpty())
         r.refusal = Refusal::NoNumber;
     else if (!BulkNumber::isDialable(r.number))
         r.refusal = Refusal::InvalidNumber;

@@ -23,7 +23,7 @@ public:
 
     struct Row {
         QString name;
-        QString number; // as posted; empty when there is none
+        QString number; // as posted; empty when there is none; as written when invalid
         QString text;   // personalised
         int size = 0;   // SMS characters
         int parts = 0;  // SMS charged

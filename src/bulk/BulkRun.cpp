@@ -15,7 +15,18 @@ QString recipientNumber(const QString& number) {
         return QString();
     if (number.startsWith(QLatin1String("00")))
         return number;
+    if (!number.startsWith(u'0'))
+        return QString();
     return QStringLiteral("0049") + number.mid(1);
+}
+
+bool hasInvalidNumber(const MultiSmsEntry& entry) {
+    return !entry.number.isEmpty() && recipientNumber(entry.number).isEmpty();
+}
+
+QString invalidNumberText(const MultiSmsEntry& entry) {
+    return QStringLiteral("Rufnummer ungültig: \"%1\" (%2) - der Eintrag wurde übersprungen.")
+        .arg(entry.name, entry.number);
 }
 
 QString progressText(int done, int total) {

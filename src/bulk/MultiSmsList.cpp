@@ -65,7 +65,9 @@ bool MultiSmsList::entryFromLine(const QString& line, MultiSmsEntry* entry, bool
         return false;
     entry->name = fields.at(0);
     const QString& number = fields.at(1);
-    if (number.startsWith(QLatin1String("00"))) {
+    // A number without a leading zero stays as written: completing it by dropping its first
+    // digit would send to a stranger; the run reports it instead.
+    if (number.startsWith(QLatin1String("00")) || !number.startsWith(u'0')) {
         entry->number = number;
     } else {
         m_prefixFixedUp = true;

@@ -5,9 +5,11 @@
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "drop/OptionsDrop.h"
+#include "gateway/AccountCheck.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
 #include "journal/JournalRecorder.h"
+#include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 
 #include <QFile>
@@ -40,17 +42,57 @@ CommandLineSender::~CommandLineSender() {
 void CommandLineSender::start() {
     if (!prepare())
         return;
-    // Rows of the file that did not become entries count like entries that were not sent.
-    if (m_command.importSkipped > 0) {
-        m_err << QStringLiteral("velmora-send: ") << oneLine(m_command.importReport) << '\n';
-        m_err.flush();
-        m_status = kNotAllConfirmed;
-    }
+    reportImportSkips();
     if (m_command.dryRun) {
         preview();
         finish();
         return;
     }
+    checkAccount();
+}
+
+void CommandLineSender::reportImportSkips() {
+    if (m_command.importSkipped == 0 && m_command.duplicatesSkipped.isEmpty())
+        return;
+    m_err << QStringLiteral("velmora-send: ") << oneLine(m_command.importReport) << '\n';
+    for (const MultiSmsEntry& e : m_command.duplicatesSkipped)
+        m_err << QStringLiteral(
+                     "velmora-send: übersprungen – Rufnummer schon in einer früheren Zeile: %1%2\n")
+                     .arg(e.number, e.name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(e.name));
+    m_err.flush();
+    // Rows of the file that did not become entries count like entries that were not sent.
+    if (m_command.importSkipped > 0)
+        m_status = kNotAllConfirmed;
+}
+
+// Asked once before the first request: with a wrong password every request of a list would be
+// refused, one by one. Without an answer the run goes on; the gateway has the last word.
+void CommandLineSender::checkAccount() {
+    const cOptionen& o = mOptionen::instance();
+    if (o.xmlIsServerUsed() || o.xmlGroupUser() || m_password.isEmpty()) {
+        run();
+        return;
+    }
+    auto* http = new HttpClient(this);
+    http->setAccessType(ProxyConfig::httpAccessType());
+    http->setProxy(ProxyConfig::httpProxy());
+    FetchRequest* request =
+        http->get(AccountCheck::url(mUrls::instance().CheckUser(), o.Username(), m_password));
+    connect(request, &FetchRequest::finished, this, [this, http](const FetchResult& result) {
+        http->deleteLater();
+        if (result.ok && AccountCheck::read(result.text()) == AccountCheck::Answer::Unknown) {
+            fail(QStringLiteral(
+                     "Zugangsdaten abgelehnt: Der Anbieter kennt kein freigeschaltetes Konto „%1“ mit "
+                     "diesem Kennwort. Bitte prüfen Sie eMail-Adresse und Kennwort. Es wurde nichts "
+                     "gesendet.")
+                     .arg(mOptionen::instance().Username()));
+            return;
+        }
+        run();
+    });
+}
+
+void CommandLineSender::run() {
     plan();
     postNext();
 }

@@ -51,6 +51,9 @@ private:
     };
 
     bool prepare();
+    void reportImportSkips();
+    void checkAccount();
+    void run();
     QString password() const;
     bool passwordFileIsPrivate();
     void plan();

@@ -21,4 +21,6 @@ struct SendCommand {
     // Rows of an imported list that were left out, and the import's own account of them.
     int importSkipped = 0;
     QString importReport;
+    // Rows of an imported list left out because an earlier row has the same number.
+    QList<MultiSmsEntry> duplicatesSkipped;
 };

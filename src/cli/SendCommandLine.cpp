@@ -24,6 +24,7 @@ const QString kSchedule = QStringLiteral("schedule");
 const QString kDryRun = QStringLiteral("dry-run");
 const QString kJson = QStringLiteral("json");
 const QString kPasswordFile = QStringLiteral("password-file");
+const QString kAllowDuplicates = QStringLiteral("allow-duplicates");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kDebug = QStringLiteral("debug");
@@ -72,6 +73,9 @@ SendCommandLine::SendCommandLine() {
          QStringLiteral("Terminversand zum angegebenen Zeitpunkt, z. B. \"24.12.2026 09:30\" oder "
                         "\"2026-12-24 09:30\"."),
          QStringLiteral("zeitpunkt")},
+        {kAllowDuplicates,
+         QStringLiteral("Sendet auch an Zeilen der CSV-Datei, deren Rufnummer schon in einer früheren Zeile "
+                        "steht (sonst werden sie übersprungen).")},
         {kDryRun, QStringLiteral("Zeigt nur die Vorschau (Texte, Teile, Credits); nichts wird gesendet.")},
         {kJson, QStringLiteral("Gibt je Anfrage ein JSON-Objekt in einer Zeile aus.")},
         {kPasswordFile, QStringLiteral("Liest das Kennwort aus der ersten Zeile der Datei."),
@@ -146,6 +150,8 @@ bool SendCommandLine::readRecipients() {
                                          "--file oder --csv an."));
     if (m_parser.isSet(kName) && !one)
         return fail(QStringLiteral("--name gilt nur zusammen mit --to."));
+    if (m_parser.isSet(kAllowDuplicates) && !m_parser.isSet(kCsv))
+        return fail(QStringLiteral("--allow-duplicates gilt nur zusammen mit --csv."));
     if (m_parser.isSet(kFile))
         return readList(m_parser.value(kFile));
     if (m_parser.isSet(kCsv))
@@ -180,15 +186,49 @@ bool SendCommandLine::readCsv(const QString& path) {
         return fail(QStringLiteral("„%1“: %2").arg(path, error));
     if (source.kind == ImportSource::Kind::Csv && source.mapping.number < 0)
         return fail(QStringLiteral("„%1“: %2").arg(path, ImportSource::kNoNumberColumn));
+    const QStringList missing = missingPlaceholders(source);
+    if (!missing.isEmpty())
+        return fail(missingPlaceholdersText(path, missing));
+    // The window asks before it adds a number twice; here the answer is the option.
     MultiSmsList list;
-    const BulkImport::Report report = BulkImport(source.records()).addTo(list, true);
+    const BulkImport::Report report =
+        BulkImport(source.records()).addTo(list, m_parser.isSet(kAllowDuplicates));
     if (list.count() == 0)
         return fail(QStringLiteral("„%1“: %2").arg(path, BulkImport::kNothingToImport));
     m_command.single = false;
     m_command.recipients = list.entries();
-    m_command.importSkipped = report.skipped();
+    // A skipped duplicate still gets the message through its first row.
+    m_command.importSkipped = report.skipped() - report.duplicates;
     m_command.importReport = BulkImport::reportText(report);
+    m_command.duplicatesSkipped = report.duplicateEntries;
     return true;
+}
+
+// Placeholders of the text that no column of the file fills: each row would carry the
+// placeholder's name instead of the value meant.
+QStringList SendCommandLine::missingPlaceholders(const ImportSource& source) const {
+    const bool csv = source.kind == ImportSource::Kind::Csv;
+    const struct {
+        const char* placeholder;
+        bool filled;
+    } fields[] = {{"%name%", !csv || source.mapping.name >= 0},
+                  {"%frei1%", csv && source.mapping.frei1 >= 0},
+                  {"%frei2%", csv && source.mapping.frei2 >= 0}};
+    QStringList missing;
+    for (const auto& f : fields) {
+        if (!f.filled && m_command.text.contains(QLatin1String(f.placeholder)))
+            missing << QLatin1String(f.placeholder);
+    }
+    return missing;
+}
+
+QString SendCommandLine::missingPlaceholdersText(const QString& path, const QStringList& missing) {
+    const QString which = missing.size() == 1
+                              ? QStringLiteral("den Platzhalter %1").arg(missing.first())
+                              : QStringLiteral("die Platzhalter %1").arg(missing.join(QStringLiteral(", ")));
+    return QStringLiteral(
+               "Der Text verwendet %1, aber „%2“ hat keine Spalte dafür. Es wurde nichts gesendet.")
+        .arg(which, path);
 }
 
 bool SendCommandLine::readSchedule(const QDateTime& now) {

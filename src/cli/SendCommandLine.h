@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ImportSource;
+
 // The command line of velmora-send: German help, one recipient or a list, the text inline or
 // from a file, an optional one-off date for the scheduled send. Files named on it are read
 // here, so a mistake in any of them ends the call before anything is sent.
@@ -38,6 +40,8 @@ private:
     bool readRecipients();
     bool readList(const QString& path);
     bool readCsv(const QString& path);
+    QStringList missingPlaceholders(const ImportSource& source) const;
+    static QString missingPlaceholdersText(const QString& path, const QStringList& missing);
     bool readSchedule(const QDateTime& now);
 
     QCommandLineParser m_parser;

@@ -192,7 +192,8 @@ void MultiSmsSide::advance() {
                 // done before the run was interrupted
             } else if (number.isEmpty()) {
                 m_counts.add(JournalOutcome::NotSent);
-                m_log->prependMessage(skippedText(entry));
+                m_log->prependMessage(BulkRun::hasInvalidNumber(entry) ? BulkRun::invalidNumberText(entry)
+                                                                       : skippedText(entry));
             } else if (!sendEntry(entry, number) || !m_running) {
                 // Nothing more can go out (see sendEntry), or the window closed meanwhile.
                 if (m_running)

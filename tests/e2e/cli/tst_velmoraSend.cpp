@@ -32,6 +32,8 @@ private slots:
     void stopsBeforeAnythingUnrecordedOrUnpostable();
     void refuses_data();
     void refuses();
+    void duplicatesInSpreadsheet_data();
+    void duplicatesInSpreadsheet();
 
 private:
     struct Run {
@@ -166,13 +168,9 @@ void tst_velmoraSend::sends_data() {
         << QStringList{"--to", "01701234567", "--text", "Hallo", "--password-file", "password file 0600"}
         << QString() << QString() << 0 << send << QStringList{"Hallo"} << 1 << QStringList{confirmed}
         << QStringLiteral("1 bestätigt");
-    QTest::newRow("wrong password") << QStringList{"--to", "+49 170 1234567", "--text", "Hallo"}
-                                    << QStringLiteral("falsch") << QString() << 1 << send << QStringList()
-                                    << 1 << QStringList{"refused"} << QStringLiteral("Kennwort ist ungültig");
     QTest::newRow("connection closed after the request")
         << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("closeafter") << 1
-        << send << QStringList{"Hallo"} << 1 << QStringList{"unknown"}
-        << QStringLiteral("1 unklar");
+        << send << QStringList{"Hallo"} << 1 << QStringList{"unknown"} << QStringLiteral("1 unklar");
     QTest::newRow("gateway fails with 500")
         << QStringList{"--to", "01701234567", "--text", "Hallo"} << demo << QStringLiteral("status:500") << 1
         << send << QStringList() << 1 << QStringList{"unknown"} << QStringLiteral("1 unklar");
@@ -184,6 +182,14 @@ void tst_velmoraSend::sends_data() {
         << QStringList{"--file", data("kunden.msms"), "--text", "Hallo %name%, bis %frei1%"} << demo
         << QString() << 1 << send << QStringList{"Hallo Anna, bis Montag", "Hallo Bernd, bis Dienstag"} << 2
         << QStringList{confirmed, confirmed} << QStringLiteral("nicht gesendet");
+    // Dropping the first digit of a number without a prefix would reach a stranger.
+    QTest::newRow("list, a number without prefix")
+        << QStringList{"--file", data("ohne-vorwahl.msms"), "--text", "Hallo %name%"} << demo << QString()
+        << 1 << send << QStringList{"Hallo Dora"} << 1 << QStringList{confirmed}
+        << QStringLiteral("1701234567 (Carla): übersprungen");
+    QTest::newRow("spreadsheet, a number without prefix")
+        << QStringList{"--csv", data("ohne-vorwahl.csv"), "--text", "Hallo %name%"} << demo << QString() << 1
+        << send << QStringList{"Hallo Dora"} << 1 << QStringList{confirmed} << QStringLiteral("1 bestätigt");
     QTest::newRow("spreadsheet file")
         << QStringList{"--csv", data("kunden.csv"), "--text", "Hallo %name%: %frei1%"} << demo << QString()
         << 0 << send << QStringList{"Hallo Carla: Mittwoch", "Hallo Dora \"D\" Ernst: Donners tag"} << 2
@@ -279,8 +285,7 @@ void tst_velmoraSend::interruptLetsRequestEnd() {
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(out.contains(
-                 QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 unklar, 1 nicht gesendet")),
+    QVERIFY2(out.contains(QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 unklar, 1 nicht gesendet")),
              qPrintable(out));
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
     QCOMPARE(journalOutcomes(), QStringList{QStringLiteral("confirmed")});
@@ -288,55 +293,97 @@ void tst_velmoraSend::interruptLetsRequestEnd() {
 
 void tst_velmoraSend::refuses_data() {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<bool>("withPassword");
+    QTest::addColumn<QString>("password"); // "demo": the stand-in's; empty: none
     QTest::addColumn<QString>("stderrHas");
 
+    const QString demo = QStringLiteral("demo");
     const QString future = QDateTime::currentDateTime().addDays(1).toString("dd.MM.yyyy HH:mm");
-    QTest::newRow("no text") << QStringList{"--to", "01701234567"} << true
+    QTest::newRow("no text") << QStringList{"--to", "01701234567"} << demo
                              << QStringLiteral("--text oder --text-file");
-    QTest::newRow("empty text") << QStringList{"--to", "01701234567", "--text", "  "} << true
+    QTest::newRow("empty text") << QStringList{"--to", "01701234567", "--text", "  "} << demo
                                 << QStringLiteral("Text der Nachricht ist leer");
-    QTest::newRow("no recipient") << QStringList{"--text", "x"} << true << QStringLiteral("Empfänger");
+    QTest::newRow("no recipient") << QStringList{"--text", "x"} << demo << QStringLiteral("Empfänger");
     QTest::newRow("two recipients' sources")
-        << QStringList{"--to", "01701234567", "--file", data("kunden.msms"), "--text", "x"} << true
+        << QStringList{"--to", "01701234567", "--file", data("kunden.msms"), "--text", "x"} << demo
         << QStringLiteral("nur eines von");
-    QTest::newRow("not a number") << QStringList{"--to", "0170-abc", "--text", "x"} << true
+    QTest::newRow("not a number") << QStringList{"--to", "0170-abc", "--text", "x"} << demo
                                   << QStringLiteral("keine gültige Rufnummer");
     QTest::newRow("past date") << QStringList{"--to", "01701234567", "--text",
                                               "x",    "--schedule",  "01.01.2020 10:00"}
-                               << true << QStringLiteral("nicht in der Zukunft");
+                               << demo << QStringLiteral("nicht in der Zukunft");
     QTest::newRow("bad date") << QStringList{"--to", "01701234567", "--text", "x", "--schedule", "morgen"}
-                              << true << QStringLiteral("kein gültiger Zeitpunkt");
-    QTest::newRow("missing list") << QStringList{"--file", "/nonexistent/x.msms", "--text", "x"} << true
+                              << demo << QStringLiteral("kein gültiger Zeitpunkt");
+    QTest::newRow("missing list") << QStringList{"--file", "/nonexistent/x.msms", "--text", "x"} << demo
                                   << QStringLiteral("konnte nicht geladen werden");
     QTest::newRow("missing text file")
-        << QStringList{"--to", "01701234567", "--text-file", "/nonexistent/t.txt"} << true
+        << QStringList{"--to", "01701234567", "--text-file", "/nonexistent/t.txt"} << demo
         << QStringLiteral("kann nicht gelesen werden");
-    QTest::newRow("no number column") << QStringList{"--csv", data("ohne-nummer.csv"), "--text", "x"} << true
+    QTest::newRow("no number column") << QStringList{"--csv", data("ohne-nummer.csv"), "--text", "x"} << demo
                                       << QStringLiteral("Rufnummer");
-    QTest::newRow("unknown option") << QStringList{"--gibtsnicht"} << true
+    QTest::newRow("unknown option") << QStringList{"--gibtsnicht"} << demo
                                     << QStringLiteral("Unbekannte Option");
     QTest::newRow("no password") << QStringList{"--to", "01701234567", "--text", "x", "--schedule", future}
-                                 << false << QStringLiteral("Kein Kennwort");
+                                 << QString() << QStringLiteral("Kein Kennwort");
     QTest::newRow("missing password file")
-        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "/nonexistent/pw"} << false
-        << QStringLiteral("Kennwortdatei");
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "/nonexistent/pw"}
+        << QString() << QStringLiteral("Kennwortdatei");
     // As ssh does with a private key: a password others may read is no secret any more.
+    QTest::newRow("placeholder without a column")
+        << QStringList{"--csv", data("kunden.csv"), "--text", "Hallo %name%, %frei2%"} << demo
+        << QStringLiteral("den Platzhalter %frei2%, aber");
+    QTest::newRow("allowing duplicates outside a spreadsheet")
+        << QStringList{"--file", data("kunden.msms"), "--text", "x", "--allow-duplicates"} << demo
+        << QStringLiteral("nur zusammen mit --csv");
+    // Asked once before the first request, not learnt from every recipient's refusal.
+    QTest::newRow("wrong password, one recipient")
+        << QStringList{"--to", "+49 170 1234567", "--text", "Hallo"} << QStringLiteral("falsch")
+        << QStringLiteral("Zugangsdaten abgelehnt");
+    QTest::newRow("wrong password, a list")
+        << QStringList{"--csv", data("kunden.csv"), "--text", "Hallo %name%"} << QStringLiteral("falsch")
+        << QStringLiteral("Zugangsdaten abgelehnt");
     QTest::newRow("password file readable by the group")
-        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0640"} << false
-        << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0640)");
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0640"}
+        << QString() << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0640)");
     QTest::newRow("password file readable by everybody")
-        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0644"} << false
-        << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0644)");
+        << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0644"}
+        << QString() << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0644)");
+}
+
+void tst_velmoraSend::duplicatesInSpreadsheet_data() {
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("skipped and listed") << false << QStringList{"Hallo Anna", "Hallo Bernd"};
+    QTest::newRow("allowed") << true << QStringList{"Hallo Anna", "Hallo Bernd", "Hallo Anna B"};
+}
+
+// The same number twice in a file: the window asks, here the option answers. A skipped row's
+// person still gets the message once, so the run counts as complete.
+void tst_velmoraSend::duplicatesInSpreadsheet() {
+    QFETCH(bool, allow);
+    QFETCH(QStringList, texts);
+    QStringList args{"--csv", data("doppelt.csv"), "--text", "Hallo %name%"};
+    if (allow)
+        args << QStringLiteral("--allow-duplicates");
+    const QJsonArray before = m_provider.messages(m_provider.demoEmail());
+    const Run r = run(args, m_provider.demoPassword());
+    QCOMPARE(r.status, 0);
+    const QJsonArray after = m_provider.messages(m_provider.demoEmail());
+    QStringList sent;
+    for (qsizetype i = before.size(); i < after.size(); ++i)
+        sent << after.at(i).toObject().value(QStringLiteral("text")).toString();
+    QCOMPARE(sent, texts);
+    QCOMPARE(
+        r.err.contains(QStringLiteral("Rufnummer schon in einer früheren Zeile: 00491701111111 (Anna B)")),
+        !allow);
 }
 
 // Mistakes end the call with status 2 and one German line before anything is sent.
 void tst_velmoraSend::refuses() {
     QFETCH(QStringList, args);
-    QFETCH(bool, withPassword);
+    QFETCH(QString, password);
     QFETCH(QString, stderrHas);
     args = withPasswordFiles(args);
-    const Run r = run(args, withPassword ? m_provider.demoPassword() : QString());
+    const Run r = run(args, password == QLatin1String("demo") ? m_provider.demoPassword() : password);
     QCOMPARE(r.status, 2);
     const qsizetype file = args.indexOf(QStringLiteral("--password-file"));
     if (file >= 0 && QFile::exists(args.value(file + 1)))

@@ -154,16 +154,16 @@ void TestBulkRun::personalisedBodiesAndLog() {
 
     QCOMPARE(m_prompter->messages().size(), 1);
     QCOMPARE(m_prompter->messages().first().text, SendRequest::massSendQuestion(4));
-    // Three requests, one reply of three messages each, the line of the skipped entry and,
-    // once every request has ended, the summary.
-    waitForReplies(11);
+    // Two requests, one reply of three messages each, a line for each skipped entry and,
+    // once every request has ended, the summary. Carla's number has no prefix: completing it
+    // by dropping its first digit would reach a stranger.
+    waitForReplies(9);
     const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
-    QCOMPARE(bodies.size(), 3);
-    const QList<QByteArray> numbers = {"00491701234567", "00491701234567", "0049701234567"};
-    const QList<QByteArray> names = {"Anna%20Beispiel", "Bernd%20%26%20Co", "Carla"};
+    QCOMPARE(bodies.size(), 2);
+    const QList<QByteArray> numbers = {"00491701234567", "00491701234567"};
+    const QList<QByteArray> names = {"Anna%20Beispiel", "Bernd%20%26%20Co"};
     const QList<QByteArray> texts = {"Hallo%20Anna%20Beispiel,%20Ihr%20Termin:%20Montag%20%25Name%25",
-                                     "Hallo%20Bernd%20%26%20Co,%20Ihr%20Termin:%20Dienstag%20%25Name%25",
-                                     "Hallo%20Carla,%20Ihr%20Termin:%20%20%25Name%25"};
+                                     "Hallo%20Bernd%20%26%20Co,%20Ihr%20Termin:%20Dienstag%20%25Name%25"};
     for (int i = 0; i < bodies.size(); ++i) {
         const auto f = fieldsOf(bodies[i]);
         QCOMPARE(f.value("empfaenger"), numbers[i]);
@@ -184,13 +184,16 @@ void TestBulkRun::personalisedBodiesAndLog() {
         if (line.contains("wurde erfolgreich an das Gateway"))
             recipients << line.section(" - ", 1);
     }
-    QCOMPARE(recipients.size(), 3);
-    QVERIFY(recipients[0].contains("0049701234567"));
-    QVERIFY2(lines[0].endsWith("Ergebnis: 3 bestätigt, 0 abgelehnt, 1 nicht gesendet, 0 unklar"),
+    QCOMPARE(recipients.size(), 2);
+    QVERIFY(recipients[0].contains("00491701234567"));
+    QVERIFY2(lines[0].endsWith("Ergebnis: 2 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
              qPrintable(lines[0]));
-    QVERIFY(lines[1].contains("Ihr Guthaben"));
-    QVERIFY(lines[3].contains("0049701234567"));
-    QVERIFY(lines.filter("Keine Rufnummer für \"Ohne Nummer\"").size() == 1);
+    QVERIFY2(
+        lines[1].endsWith("Rufnummer ungültig: \"Carla\" (1701234567) - der Eintrag wurde übersprungen."),
+        qPrintable(lines[1]));
+    QVERIFY(lines[2].contains("Keine Rufnummer für \"Ohne Nummer\""));
+    QVERIFY(lines[3].contains("Ihr Guthaben"));
+    QVERIFY(lines[5].contains("00491701234567"));
 
     auto* lblSend = log()->findChild<QLabel*>("lblSend");
     QCOMPARE(lblSend->text(), QString("Vorgang abgeschlossen"));

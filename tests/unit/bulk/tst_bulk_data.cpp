@@ -92,8 +92,11 @@ void TestBulkData::load_data() {
                                 << QStringList{"1|Name|0049170123||"} << true;
     QTest::newRow("three fields: no free texts") << QByteArray("Name;00491701234567;Text\r\n") << true
                                                  << QStringList{"1|Name|00491701234567||"} << false;
-    QTest::newRow("first character dropped whatever it is")
-        << QByteArray("X;1701234567;;;\r\n") << true << QStringList{"1|X|0049701234567||"} << true;
+    // Completed by dropping its first digit it would reach a stranger: kept, and not sent.
+    QTest::newRow("no leading zero: kept as written")
+        << QByteArray("X;1701234567;;;\r\n") << true << QStringList{"1|X|1701234567||"} << false;
+    QTest::newRow("plus sign: kept as written")
+        << QByteArray("X;+491701234567;;;\r\n") << true << QStringList{"1|X|+491701234567||"} << false;
     QTest::newRow("short lines skipped")
         << QByteArray(";;;\r\n\r\nabc\r\nA;0049;;;\r\n") << true << QStringList{"1|A|0049||"} << false;
     QTest::newRow("more fields ignored")
@@ -305,8 +308,12 @@ void TestBulkData::personalise() {
     QCOMPARE(BulkRun::personalise(tmpl, e), text);
     QCOMPARE(BulkRun::recipientNumber("00491701234567"), QStringLiteral("00491701234567"));
     QCOMPARE(BulkRun::recipientNumber("01701234567"), QStringLiteral("00491701234567"));
-    QCOMPARE(BulkRun::recipientNumber("1701234567"), QStringLiteral("0049701234567"));
+    QCOMPARE(BulkRun::recipientNumber("1701234567"), QString());
+    QCOMPARE(BulkRun::recipientNumber("+491701234567"), QString());
     QCOMPARE(BulkRun::recipientNumber(""), QString());
+    QVERIFY(BulkRun::hasInvalidNumber({1, "X", "9055551234", "", ""}));
+    QVERIFY(!BulkRun::hasInvalidNumber({1, "X", "", "", ""}));
+    QVERIFY(!BulkRun::hasInvalidNumber({1, "X", "0170", "", ""}));
     QCOMPARE(BulkRun::progressText(2, 3), QStringLiteral("Es wurden bereits 2 von 3 SMS versendet."));
 }
 

@@ -180,10 +180,13 @@ void TestBulkImport::addsWithTheDuplicateRule() {
         {0, "Leer", "  ", "", ""},
         {0, "Kaputt", "0170 ABC", "", ""},
         {0, "Zeilen", "0172 1111111", "eins\r\nzwei\ndrei", ""},
+        // Without a country or national prefix there is nothing to complete it with.
+        {0, "Fremd", "905-555-1234", "", ""},
+        {0, "Klammern", "(111) 555-4444", "", ""},
     };
     const BulkImport import(records);
     QCOMPARE(import.withoutNumber(), 1);
-    QCOMPARE(import.invalidNumber(), 1);
+    QCOMPARE(import.invalidNumber(), 3);
     QCOMPARE(import.duplicatesIn(list), 3);
 
     MultiSmsList declined;
@@ -191,7 +194,9 @@ void TestBulkImport::addsWithTheDuplicateRule() {
     const BulkImport::Report r = import.addTo(declined, false);
     QCOMPARE(r.taken, 2);
     QCOMPARE(r.duplicates, 3);
-    QCOMPARE(r.skipped(), 5);
+    QCOMPARE(r.duplicateEntries.size(), 3);
+    QCOMPARE(r.duplicateEntries.at(2).name, QStringLiteral("Zwei"));
+    QCOMPARE(r.skipped(), 7);
     QCOMPARE(declined.count(), 3);
     QCOMPARE(declined.entryAt(1).name, QStringLiteral("Ein"));
     QCOMPARE(declined.entryAt(1).id, 2);

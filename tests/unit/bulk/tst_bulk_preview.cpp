@@ -104,6 +104,13 @@ void TestBulkPreview::figures_data() {
                                        << ""
                                        << "Hi"
                                        << "0049170abc123" << 2 << 1 << 0 << R::InvalidNumber;
+    QTest::newRow("no prefix: shown as written, not sent") << "Hi"
+                                                           << ""
+                                                           << "1701234567"
+                                                           << ""
+                                                           << ""
+                                                           << "Hi"
+                                                           << "1701234567" << 2 << 1 << 0 << R::InvalidNumber;
     QTest::newRow("number too short") << "Hi"
                                       << ""
                                       << "0049170"
