@@ -52,7 +52,8 @@ SendCommandLine::SendCommandLine() {
         "Konto von Velmora.\n"
         "Kennwort: VELMORA_PASSWORD, --password-file oder das in Velmora gespeicherte.\n"
         "Rückgabewert: 0, wenn das Gateway jede Nachricht bestätigt hat; 1, wenn eine abgelehnt oder nicht\n"
-        "gesendet wurde oder ihr Ausgang unklar ist; 2 bei falschem Aufruf oder fehlendem Konto."));
+        "gesendet wurde oder ihr Ausgang unklar ist; 2 bei falschem Aufruf, fehlendem Konto oder\n"
+        "abgelehnten Zugangsdaten."));
     m_parser.addOptions({
         {{QStringLiteral("h"), kHelp}, QStringLiteral("Zeigt diese Hilfe an.")},
         {{QStringLiteral("v"), kVersion}, QStringLiteral("Zeigt die Versionsnummer an.")},
