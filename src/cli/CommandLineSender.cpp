@@ -8,13 +8,16 @@
 #include "gateway/AccountCheck.h"
 #include "gateway/GatewayReply.h"
 #include "gateway/SendRequest.h"
+#include "journal/BulkResume.h"
 #include "journal/JournalRecorder.h"
+#include "journal/SendJournal.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -93,8 +96,75 @@ void CommandLineSender::checkAccount() {
 }
 
 void CommandLineSender::run() {
+    if (!m_command.single && !beginRun())
+        return;
     plan();
     postNext();
+}
+
+// A list that went out with this text before, unfinished or lately, is sent again only when
+// the caller says how: a rerun must not reach anyone twice by accident.
+bool CommandLineSender::beginRun() {
+    SendJournal& journal = m_journal->journal();
+    const QString key = BulkResume::listKey(m_command.listFile, m_command.recipients);
+    const std::optional<JournalRun> before = journal.latestRunFor(key, m_command.text);
+    const bool recent =
+        before &&
+        (!before->closed || before->started >= QDateTime::currentDateTimeUtc().addSecs(-kRerunWindowSecs));
+    if (recent && !carryOver(*before))
+        return false;
+    if (m_runId.isEmpty()) {
+        JournalRun run;
+        run.runId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        run.listKey = key;
+        run.textTemplate = m_command.text;
+        run.entryCount = int(m_command.recipients.size());
+        // Unrecorded, the run could not be continued; the first request's row decides.
+        if (journal.beginRun(run))
+            m_runId = run.runId;
+    }
+    return true;
+}
+
+bool CommandLineSender::carryOver(const JournalRun& before) {
+    SendJournal& journal = m_journal->journal();
+    const BulkResume resume(journal.runEntries(before.runId));
+    const int n = int(m_command.recipients.size());
+    const int done = resume.count(BulkResume::State::Done, n);
+    const int unknown = resume.count(BulkResume::State::Unknown, n);
+    const QString when = before.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    switch (m_command.rerun) {
+    case SendCommand::Rerun::Refuse:
+        fail(QStringLiteral(
+                 "Diese Liste ging am %1 schon mit diesem Text hinaus%2: %3 erreicht, %4 mit unklarem "
+                 "Ausgang, %5 noch nicht. Mit --resume gehen nur die fehlenden hinaus, mit --restart "
+                 "alle noch einmal. Es wurde nichts gesendet.")
+                 .arg(when, before.closed ? QString() : QStringLiteral(" (nicht abgeschlossen)"))
+                 .arg(done)
+                 .arg(unknown)
+                 .arg(n - done - unknown));
+        return false;
+    case SendCommand::Rerun::Restart:
+        journal.closeRun(before.runId);
+        return true;
+    case SendCommand::Rerun::Resume:
+        break;
+    }
+    m_runId = before.runId;
+    m_carriedFrom = when;
+    for (int i = 0; i < n; ++i) {
+        if (resume.state(i) != BulkResume::State::NotPosted)
+            m_carried.insert(i, resume.state(i));
+    }
+    if (done > 0) {
+        m_err << QStringLiteral(
+                     "velmora-send: Fortsetzung des Versands vom %1: %2 Empfänger haben die Nachricht "
+                     "schon und werden übersprungen.\n")
+                     .arg(when)
+                     .arg(done);
+        m_err.flush();
+    }
+    return true;
 }
 
 bool CommandLineSender::prepare() {
@@ -200,6 +270,18 @@ void CommandLineSender::plan() {
         r.name = entry.name;
         r.number = row.number;
         r.costPerSms = row.costPerSms;
+        const BulkResume::State carried = m_carried.value(i, BulkResume::State::NotPosted);
+        if (carried == BulkResume::State::Done)
+            continue;
+        if (carried == BulkResume::State::Unknown) {
+            // Maybe it arrived: never sent again without the user looking first.
+            r.text = row.text;
+            r.refusal = QStringLiteral("Ausgang im Versand vom %1 unklar – wird nicht noch einmal gesendet")
+                            .arg(m_carriedFrom);
+            r.skipOutcome = JournalOutcome::Unknown;
+            m_requests << r;
+            continue;
+        }
         if (row.refused()) {
             r.text = row.text;
             r.refusal = BulkPreview::refusalText(row.refusal);
@@ -269,6 +351,7 @@ bool CommandLineSender::interrupt() {
 // One at a time: the next request is built only when the one before has ended.
 void CommandLineSender::postNext() {
     if (m_interrupted && m_next < m_requests.size()) {
+        m_cutShort = true;
         m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
         m_status = kNotAllConfirmed;
         m_next = int(m_requests.size());
@@ -280,15 +363,17 @@ void CommandLineSender::postNext() {
             return;
         }
         ++m_next;
-        report(r, JournalOutcome::NotSent, r.refusal);
+        report(r, r.skipOutcome, r.refusal);
     }
     finish();
 }
 
 void CommandLineSender::post(const Request& r) {
     const cOptionen& o = mOptionen::instance();
-    const JournalEntry e = JournalEntry::request(r.name, r.number, r.text, r.part, r.parts, r.costPerSms,
-                                                 o.xmlIsServerUsed() ? o.XmlPfad() : m_url, m_command.job);
+    JournalEntry e = JournalEntry::request(r.name, r.number, r.text, r.part, r.parts, r.costPerSms,
+                                           o.xmlIsServerUsed() ? o.XmlPfad() : m_url, m_command.job);
+    e.runId = m_runId;
+    e.entryIndex = r.entry;
     m_recording = true;
     const qint64 journalId = m_journal->recordRequest(e);
     m_recording = false;
@@ -318,6 +403,7 @@ void CommandLineSender::stopUnrecorded() {
     m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
     m_status = kNotAllConfirmed;
     m_next = int(m_requests.size());
+    m_cutShort = true;
     finish();
 }
 
@@ -332,6 +418,7 @@ void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
     // A folder that takes no file will take none of the following either.
     if (!result.ok) {
         m_next = int(m_requests.size());
+        m_cutShort = true;
         finish();
         return;
     }
@@ -376,6 +463,9 @@ void CommandLineSender::report(const Request& r, JournalOutcome outcome, const Q
 
 void CommandLineSender::finish() {
     m_finished = true;
+    // A run cut short stays open, so the next call can continue it.
+    if (!m_runId.isEmpty() && !m_cutShort)
+        m_journal->journal().closeRun(m_runId);
     if (!m_command.json && !m_command.dryRun) {
         // The outcomes in the words of every other place (window, bulk log, journal).
         m_out << QStringLiteral("Fertig: %1 %2, %3 %4, %5 %6, %7 %8")

@@ -3,7 +3,9 @@
 #include "bulk/BulkPreview.h"
 #include "cli/SendCommand.h"
 #include "gateway/SendOptions.h"
+#include "journal/BulkResume.h"
 #include "journal/JournalOutcome.h"
+#include "journal/JournalRun.h"
 #include "send/SendEngine.h"
 
 #include <QObject>
@@ -22,6 +24,8 @@ public:
     static constexpr int kAllConfirmed = 0;
     static constexpr int kNotAllConfirmed = 1;
     static constexpr int kCannotRun = 2;
+    // A list sent with the same text this recently counts as sent, finished or not.
+    static constexpr int kRerunWindowSecs = 24 * 60 * 60;
 
     CommandLineSender(const SendCommand& command, QTextStream& out, QTextStream& err,
                       QObject* parent = nullptr);
@@ -47,13 +51,16 @@ private:
         int part = 1;
         int parts = 1;
         int costPerSms = 0;
-        QString refusal; // set: the entry is not sent
+        QString refusal;                                      // set: the entry is not sent
+        JournalOutcome skipOutcome = JournalOutcome::NotSent; // what a refusal counts as
     };
 
     bool prepare();
     void reportImportSkips();
     void checkAccount();
     void run();
+    bool beginRun();
+    bool carryOver(const JournalRun& before);
     QString password() const;
     bool passwordFileIsPrivate();
     void plan();
@@ -81,6 +88,10 @@ private:
     bool m_interrupted = false;
     bool m_finished = false;
     bool m_recording = false; // a request's row is being written: its failure stops the run
+    bool m_cutShort = false;  // stopped before the last request
+    QString m_runId;
+    QHash<int, BulkResume::State> m_carried; // entries an earlier run of the list already tried
+    QString m_carriedFrom;
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
 };

@@ -23,4 +23,9 @@ struct SendCommand {
     QString importReport;
     // Rows of an imported list left out because an earlier row has the same number.
     QList<MultiSmsEntry> duplicatesSkipped;
+    // The list's file, as the journal knows its runs.
+    QString listFile;
+    // What to do when this list already went out with this text (interrupted, or lately).
+    enum class Rerun { Refuse, Resume, Restart };
+    Rerun rerun = Rerun::Refuse;
 };

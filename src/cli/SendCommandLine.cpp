@@ -10,6 +10,7 @@
 
 #include <QCommandLineOption>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -25,6 +26,8 @@ const QString kDryRun = QStringLiteral("dry-run");
 const QString kJson = QStringLiteral("json");
 const QString kPasswordFile = QStringLiteral("password-file");
 const QString kAllowDuplicates = QStringLiteral("allow-duplicates");
+const QString kResume = QStringLiteral("resume");
+const QString kRestart = QStringLiteral("restart");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kDebug = QStringLiteral("debug");
@@ -77,6 +80,10 @@ SendCommandLine::SendCommandLine() {
         {kAllowDuplicates,
          QStringLiteral("Sendet auch an Zeilen der CSV-Datei, deren Rufnummer schon in einer früheren Zeile "
                         "steht (sonst werden sie übersprungen).")},
+        {kResume,
+         QStringLiteral("Ging diese Liste schon mit diesem Text hinaus (unterbrochen oder in den letzten 24 "
+                        "Stunden): sendet nur an die, die ihn noch nicht bekommen haben.")},
+        {kRestart, QStringLiteral("Ging diese Liste schon mit diesem Text hinaus: sendet trotzdem an alle.")},
         {kDryRun, QStringLiteral("Zeigt nur die Vorschau (Texte, Teile, Credits); nichts wird gesendet.")},
         {kJson, QStringLiteral("Gibt je Anfrage ein JSON-Objekt in einer Zeile aus.")},
         {kPasswordFile, QStringLiteral("Liest das Kennwort aus der ersten Zeile der Datei."),
@@ -153,6 +160,13 @@ bool SendCommandLine::readRecipients() {
         return fail(QStringLiteral("--name gilt nur zusammen mit --to."));
     if (m_parser.isSet(kAllowDuplicates) && !m_parser.isSet(kCsv))
         return fail(QStringLiteral("--allow-duplicates gilt nur zusammen mit --csv."));
+    if (m_parser.isSet(kResume) && m_parser.isSet(kRestart))
+        return fail(QStringLiteral("Bitte nur eines von --resume und --restart angeben."));
+    if ((m_parser.isSet(kResume) || m_parser.isSet(kRestart)) && one)
+        return fail(QStringLiteral("--resume und --restart gelten nur für Listen (--file, --csv)."));
+    m_command.rerun = m_parser.isSet(kResume)    ? SendCommand::Rerun::Resume
+                      : m_parser.isSet(kRestart) ? SendCommand::Rerun::Restart
+                                                 : SendCommand::Rerun::Refuse;
     if (m_parser.isSet(kFile))
         return readList(m_parser.value(kFile));
     if (m_parser.isSet(kCsv))
@@ -176,6 +190,7 @@ bool SendCommandLine::readList(const QString& path) {
         return fail(QStringLiteral("Die Datei „%1“ enthält keine Empfänger.").arg(path));
     m_command.single = false;
     m_command.recipients = list.entries();
+    m_command.listFile = QFileInfo(path).absoluteFilePath();
     return true;
 }
 
@@ -202,6 +217,7 @@ bool SendCommandLine::readCsv(const QString& path) {
     m_command.importSkipped = report.skipped() - report.duplicates;
     m_command.importReport = BulkImport::reportText(report);
     m_command.duplicatesSkipped = report.duplicateEntries;
+    m_command.listFile = QFileInfo(path).absoluteFilePath();
     return true;
 }
 

@@ -514,6 +514,26 @@ std::optional<JournalRun> SendJournal::openRunFor(const QString& listKey) {
     return readRun(q);
 }
 
+std::optional<JournalRun> SendJournal::latestRunFor(const QString& listKey, const QString& textTemplate) {
+    if (!open())
+        return std::nullopt;
+    commitIntents();
+    QSqlQuery q(database());
+    if (!prepare(q,
+                 QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
+                                "WHERE list_key = ? AND template = ? ORDER BY started DESC LIMIT 1")))
+        return std::nullopt;
+    q.addBindValue(JournalRows::text(listKey));
+    q.addBindValue(JournalRows::text(textTemplate));
+    if (!q.exec()) {
+        fail(q);
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return readRun(q);
+}
+
 QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
     QList<JournalEntry> result;
     if (!open())

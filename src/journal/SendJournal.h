@@ -80,6 +80,8 @@ public:
     bool closeRun(const QString& runId);
     // The newest run of this list that is not closed.
     std::optional<JournalRun> openRunFor(const QString& listKey);
+    // The newest run of this list with this template, closed or not.
+    std::optional<JournalRun> latestRunFor(const QString& listKey, const QString& textTemplate);
     // Every request of the run, oldest first.
     QList<JournalEntry> runEntries(const QString& runId);
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@ private slots:
     void stopsBeforeAnythingUnrecordedOrUnpostable();
     void refuses_data();
     void refuses();
+    void killedRunIsResumedNotRepeated();
     void duplicatesInSpreadsheet_data();
     void duplicatesInSpreadsheet();
 
@@ -331,6 +333,11 @@ void tst_velmoraSend::refuses_data() {
     QTest::newRow("placeholder without a column")
         << QStringList{"--csv", data("kunden.csv"), "--text", "Hallo %name%, %frei2%"} << demo
         << QStringLiteral("den Platzhalter %frei2%, aber");
+    QTest::newRow("resume and restart at once")
+        << QStringList{"--csv", data("kunden.csv"), "--text", "x", "--resume", "--restart"} << demo
+        << QStringLiteral("nur eines von --resume und --restart");
+    QTest::newRow("resume without a list") << QStringList{"--to", "01701234567", "--text", "x", "--resume"}
+                                           << demo << QStringLiteral("nur für Listen");
     QTest::newRow("allowing duplicates outside a spreadsheet")
         << QStringList{"--file", data("kunden.msms"), "--text", "x", "--allow-duplicates"} << demo
         << QStringLiteral("nur zusammen mit --csv");
@@ -347,6 +354,87 @@ void tst_velmoraSend::refuses_data() {
     QTest::newRow("password file readable by everybody")
         << QStringList{"--to", "01701234567", "--text", "x", "--password-file", "password file 0644"}
         << QString() << QStringLiteral("ist auch anderen Benutzern zugänglich (Modus 0644)");
+}
+
+// How many requests each number got, over everything the stand-in took.
+static QMap<QByteArray, int> bodiesPerNumber(const QList<QByteArray>& bodies) {
+    QMap<QByteArray, int> perNumber;
+    for (const QByteArray& body : bodies) {
+        for (const QByteArray& field : body.split('&')) {
+            if (field.startsWith("empfaenger="))
+                ++perNumber[field.mid(11)];
+        }
+    }
+    return perNumber;
+}
+
+// Killed in the middle of a list, then called again as a script would: nobody gets the text
+// twice unless the caller asks for it with --restart.
+void tst_velmoraSend::killedRunIsResumedNotRepeated() {
+    const QString list = m_dir->filePath(QStringLiteral("sechs.csv"));
+    {
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Name;Handy\r\n");
+        for (int i = 1; i <= 6; ++i)
+            f.write(QStringLiteral("Kunde %1;0170 100000%1\r\n").arg(i).toUtf8());
+    }
+    const QStringList args{"--csv", list, "--text", "Hallo %name%"};
+    const QString send = QStringLiteral("SendSMS");
+
+    QVERIFY(m_provider.setFault(send, QStringLiteral("delay:1500")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("VELMORA_PASSWORD"), m_provider.demoPassword());
+    p.setProcessEnvironment(env);
+    p.start(m_dir->filePath(QStringLiteral("velmora-send")), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Two answered, the third on the wire.
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(send).size(), 3, 60000);
+    p.kill();
+    QVERIFY(p.waitForFinished(10000));
+    m_provider.clearFaults();
+
+    // Called again as before: told, nothing sent.
+    Run r = run(args, m_provider.demoPassword());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(
+        r.err.contains(QStringLiteral("(nicht abgeschlossen): 2 erreicht, 1 mit unklarem Ausgang, 3 noch "
+                                      "nicht. Mit --resume")),
+        qPrintable(r.err));
+    QCOMPARE(m_provider.receivedBodies(send).size(), 3);
+
+    // Resumed: the three missing, the one on the wire at the kill named, not sent again.
+    r = run(args + QStringList{"--resume"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("2 Empfänger haben die Nachricht schon")), qPrintable(r.err));
+    QVERIFY2(
+        r.out.contains(QStringLiteral("1/4 00491701000003 (Kunde 3): übersprungen – Ausgang im Versand vom")),
+        qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Fertig: 3 bestätigt, 0 abgelehnt, 1 unklar, 0 nicht gesendet")),
+             qPrintable(r.out));
+    QMap<QByteArray, int> perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
+    QCOMPARE(perNumber.size(), 6);
+    for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
+        QVERIFY2(it.value() == 1, it.key().constData());
+
+    // Finished now, but lately: a plain call still asks, a resume finds nobody left.
+    r = run(args, m_provider.demoPassword());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("5 erreicht, 1 mit unklarem Ausgang, 0 noch nicht")),
+             qPrintable(r.err));
+    r = run(args + QStringList{"--resume"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QCOMPARE(m_provider.receivedBodies(send).size(), 6);
+
+    // Asked for: everyone once more.
+    r = run(args + QStringList{"--restart"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 0);
+    perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
+    for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
+        QVERIFY2(it.value() == 2, it.key().constData());
 }
 
 void tst_velmoraSend::duplicatesInSpreadsheet_data() {
