@@ -77,6 +77,8 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
         m_window = new frmMultiSMS(m_main);
         QObject::connect(m_window, &frmMultiSMS::maxSizesChanged, m_main, &frmMain::recalcSmsSize);
         QObject::connect(m_window, &frmMultiSMS::dataFileOpened, m_main, [this] { offerContinuation(); });
+        // A list imported again is the same list: its interrupted run is offered as a saved one's.
+        QObject::connect(m_window, &frmMultiSMS::entriesImported, m_main, [this] { offerContinuation(); });
         QObject::connect(m_window, &frmMultiSMS::closed, m_main, [main = m_main, w = m_window] {
             if (!main)
                 return;
@@ -115,8 +117,26 @@ int MultiSmsSide::maxFrei2Size() const {
     return m_window ? m_window->getMaxFrei2Size() : 0;
 }
 
+// A continued run sends only what is left: the confirmation and the balance check count that.
 int MultiSmsSide::entryCount() const {
-    return m_window ? m_window->entryCount() : 0;
+    if (!m_window)
+        return 0;
+    const int all = m_window->entryCount();
+    if (m_continuation && m_continuation->listKey == currentListKey())
+        return all - int(m_continuation->skip.size());
+    return all;
+}
+
+// The entries the next run will send, as the preview shows them.
+QList<MultiSmsEntry> MultiSmsSide::entriesToSend() const {
+    if (!m_continuation || m_continuation->listKey != currentListKey())
+        return m_entries;
+    QList<MultiSmsEntry> left;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (!m_continuation->skip.contains(i))
+            left << m_entries.at(i);
+    }
+    return left;
 }
 
 bool MultiSmsSide::refuseWhileRunning() {
@@ -148,6 +168,7 @@ void MultiSmsSide::sendMultiSMS() {
     frmMultiSMSLog* log = ensureLog();
     m_next = 0;
     m_counts = {};
+    m_cutShort = false;
     beginJournalRun();
     m_running = true;
     log->startRun(int(m_entries.size()));
@@ -156,7 +177,7 @@ void MultiSmsSide::sendMultiSMS() {
 
 // What the run would send, shown before its first request; only "Senden" lets it start.
 bool MultiSmsSide::previewAccepted() {
-    frmBulkPreview preview(m_entries, m_template, SendOptions::from(mOptionen::instance()),
+    frmBulkPreview preview(entriesToSend(), m_template, SendOptions::from(mOptionen::instance()),
                            m_main->creditBalance(), m_main);
     return Prompter::instance().execDialog(&preview) == QDialog::Accepted && m_main && !m_running;
 }
@@ -178,12 +199,13 @@ void MultiSmsSide::advance() {
             return; // the engine's idle signal brings the run back here
         if (m_next >= m_entries.size()) {
             // Only once every request has ended, so the summary counts them all.
-            finishRun();
+            finishRun(!m_cutShort);
             return;
         }
         const MultiSmsEntry entry = m_entries.at(m_next);
         const int i = ++m_next;
         if (m_log->cancelSend()) {
+            m_cutShort = true;
             m_counts.add(JournalOutcome::NotSent);
             m_log->setStatus(BulkRun::kCancelling);
         } else {
@@ -197,7 +219,7 @@ void MultiSmsSide::advance() {
             } else if (!sendEntry(entry, number) || !m_running) {
                 // Nothing more can go out (see sendEntry), or the window closed meanwhile.
                 if (m_running)
-                    finishRun();
+                    finishRun(false);
                 return;
             }
             if (!m_log)
@@ -223,7 +245,11 @@ bool MultiSmsSide::sendEntry(const MultiSmsEntry& entry, const QString& number) 
     return ok;
 }
 
-void MultiSmsSide::finishRun() {
+// A run that went through to its last entry is closed in the journal: nothing of it is offered
+// again. One cut short stays open for the next time the list is opened.
+void MultiSmsSide::finishRun(bool complete) {
+    if (complete && m_main && !m_action.runId.isEmpty())
+        m_main->sender().journal().journal().closeRun(m_action.runId);
     m_running = false;
     m_entries.clear();
     m_skip.clear();

@@ -52,9 +52,10 @@ private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
     bool previewAccepted();
+    QList<MultiSmsEntry> entriesToSend() const;
     void advance();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
-    void finishRun();
+    void finishRun(bool complete);
     void logOutcome(const RequestOutcome& outcome);
 
     // ---- Interrupted runs (journal) ---------------------------------------------------
@@ -84,4 +85,5 @@ private:
     QMetaObject::Connection m_replyConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
     QSet<int> m_skip;                           // of the run going on
+    bool m_cutShort = false;                    // the user cancelled the run going on
 };

@@ -406,6 +406,7 @@ void frmMultiSMS::importEntries() {
     if (BulkImportFlow::importInto(this, *m_list)) {
         showCount();
         recalcMaxSizes();
+        emit entriesImported();
     }
 }
 

@@ -64,6 +64,8 @@ signals:
     void closed();
     // A data file was loaded into the list.
     void dataFileOpened();
+    // Entries of another program's file were added to the list.
+    void entriesImported();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

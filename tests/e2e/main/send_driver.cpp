@@ -41,6 +41,10 @@ public:
             std::fflush(stdout);
             return resendUnknown ? QMessageBox::Yes : QMessageBox::No;
         }
+        if (text.startsWith(QStringLiteral("Achtung!"))) {
+            std::printf("confirmation: %s\n", qPrintable(text.simplified()));
+            std::fflush(stdout);
+        }
         return ScriptedPrompter::message(parent, icon, title, text, buttons, defaultButton);
     }
 };

@@ -137,7 +137,7 @@ void tst_bulkContinue::killedRunContinuesWithoutDuplicates() {
     QTRY_VERIFY_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size() >= expected, 120000);
     // Every outcome written, then the client ends; nothing more arrived meanwhile.
     SendJournal journal(journalPath);
-    const auto run = journal.openRunFor(listKey);
+    const auto run = journal.latestRunFor(listKey, QStringLiteral("Hallo %name%"));
     QVERIFY(run);
     QTRY_COMPARE_WITH_TIMEOUT(
         BulkResume(journal.runEntries(run->runId)).count(BulkResume::State::Done, kEntries),
@@ -145,7 +145,13 @@ void tst_bulkContinue::killedRunContinuesWithoutDuplicates() {
     client.write("closeall\n");
     QVERIFY(client.waitForFinished(30000));
     QCOMPARE(client.exitCode(), 0);
-    QVERIFY(client.readAllStandardOutput().contains("asked about unknown"));
+    const QByteArray said = client.readAllStandardOutput();
+    QVERIFY(said.contains("asked about unknown"));
+    // The confirmation counts what the continued run sends, not the whole list.
+    const int left = kEntries - int(before.size()) + (resendUnknown ? int(unknown.size()) : 0);
+    QVERIFY2(said.contains("Wollen Sie die " + QByteArray::number(left) + " Nachrichten"), said.constData());
+    // Gone through to its end, the run is not offered again.
+    QVERIFY(!journal.openRunFor(listKey));
 
     const QList<QByteArray> bodies = m_provider.receivedBodies(QStringLiteral("SendSMS"));
     QCOMPARE(bodies.size(), expected);

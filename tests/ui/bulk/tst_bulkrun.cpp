@@ -20,6 +20,8 @@
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSplash.h"
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -66,6 +68,7 @@ private slots:
 
     void personalisedBodiesAndLog();
     void cancelDuringFirstRequest();
+    void reimportedListOffersItsInterruptedRun();
     void secondRunRefusedWhileRunning();
     void silentGatewayDoesNotStopTheRun();
     void closeDuringRunPostsNothingMore();
@@ -237,6 +240,47 @@ void TestBulkRun::cancelDuringFirstRequest() {
     QVERIFY2(lines.first().endsWith("Ergebnis: 1 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
              qPrintable(lines.first()));
     QVERIFY(lines.at(1).contains("Ihr Guthaben"));
+}
+
+// A list that was imported and never saved is known by its entries: imported again after an
+// interrupted run, its run is offered for continuing as a saved list's would be.
+void TestBulkRun::reimportedListOffersItsInterruptedRun() {
+    const QString cards = m_dir->filePath("kunden.vcf");
+    {
+        QFile f(cards);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (const char* card : {"Anna;0170 1110001", "Bernd;0170 1110002", "Carla;0170 1110003"}) {
+            const QList<QByteArray> fields = QByteArray(card).split(';');
+            f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + fields[0] + "\r\nTEL;TYPE=CELL:" + fields[1] +
+                    "\r\nEND:VCARD\r\n");
+        }
+    }
+    const auto importCards = [&] {
+        m_prompter->queuePath(cards);
+        m_prompter->queueButton(QMessageBox::Ok); // the import's report
+        side()->multiSms()->toolAction(QStringLiteral("import"))->trigger();
+    };
+    startMain({}, "Hallo %name%");
+    importCards();
+    QCOMPARE(side()->multiSms()->list().count(), 3);
+    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_prompter->queuePress("cmdSend"); // the preview
+    m_main->sendAction();
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+
+    m_main.reset();
+    m_prompter->clear();
+    startMain({}, "Hallo %name%");
+    m_prompter->queueButton(QMessageBox::No); // not continued now
+    importCards();
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[1].text.startsWith("Der Massenversand dieser Liste vom"), qPrintable(messages[1].text));
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {
