@@ -90,6 +90,15 @@ CsvMapping CsvMapping::guess(const QList<QStringList>& rows) {
         m.name = columnOf(titles, {QStringLiteral("name"), QStringLiteral("vollständigername"),
                                    QStringLiteral("anzeigename"), QStringLiteral("empfängername"),
                                    QStringLiteral("nachname"), QStringLiteral("kunde")});
+        // Address books export first and last name apart; the list has one name.
+        const int first = columnOf(
+            titles, {QStringLiteral("vorname"), QStringLiteral("firstname"), QStringLiteral("givenname")});
+        const int last = columnOf(titles, {QStringLiteral("nachname"), QStringLiteral("lastname"),
+                                           QStringLiteral("surname"), QStringLiteral("familyname")});
+        if (first >= 0 && (m.name < 0 || m.name == last)) {
+            m.name = first;
+            m.name2 = last;
+        }
         m.frei1 = columnOf(titles, {QStringLiteral("freitext1"), QStringLiteral("frei1")});
         m.frei2 = columnOf(titles, {QStringLiteral("freitext2"), QStringLiteral("frei2")});
     }
@@ -142,7 +151,10 @@ QList<MultiSmsEntry> CsvMapping::entries(const QList<QStringList>& rows) const {
     for (int r = headerRow ? 1 : 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
         MultiSmsEntry e;
+        const QString second = field(row, name2);
         e.name = field(row, name);
+        if (!second.isEmpty())
+            e.name = e.name.isEmpty() ? second : e.name + u' ' + second;
         e.number = field(row, number);
         e.frei1 = field(row, frei1);
         e.frei2 = field(row, frei2);

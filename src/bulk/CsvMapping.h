@@ -9,6 +9,7 @@
 // Which column of an imported table fills which field of a list entry. -1: none.
 struct CsvMapping {
     int name = -1;
+    int name2 = -1; // a second name column (the surname beside a first name), joined with a blank
     int number = -1;
     int frei1 = -1;
     int frei2 = -1;

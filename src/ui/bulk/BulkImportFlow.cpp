@@ -33,10 +33,7 @@ bool BulkImportFlow::importInto(QWidget* parent, MultiSmsList& list) {
     }
     QList<MultiSmsEntry> records;
     if (source.kind == ImportSource::Kind::Csv) {
-        if (source.mapping.number < 0) {
-            tell(parent, Prompter::Icon::Critical, ImportSource::kNoNumberColumn);
-            return false;
-        }
+        // A number column the guess did not find is one the user can point at.
         frmImportMapping mapping(source.table, source.mapping, parent);
         if (Prompter::instance().execDialog(&mapping) != QDialog::Accepted)
             return false;

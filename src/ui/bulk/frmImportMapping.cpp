@@ -45,20 +45,22 @@ frmImportMapping::frmImportMapping(const CsvReader::Table& table, const CsvMappi
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     layout->addWidget(lblFormat);
 
-    chkHeader = new QCheckBox(QStringLiteral("Erste Zeile enthält Spaltentitel"), this);
+    chkHeader = new QCheckBox(QStringLiteral("&Erste Zeile enthält Spaltentitel"), this);
     chkHeader->setObjectName(QStringLiteral("chkHeader"));
     chkHeader->setChecked(guess.headerRow);
     layout->addWidget(chkHeader);
 
     auto* form = new QFormLayout;
     cmbName = makeChoice("cmbName", guess.name);
+    cmbName2 = makeChoice("cmbName2", guess.name2);
     cmbNumber = makeChoice("cmbNumber", guess.number);
     cmbFrei1 = makeChoice("cmbFrei1", guess.frei1);
     cmbFrei2 = makeChoice("cmbFrei2", guess.frei2);
-    form->addRow(QStringLiteral("Name:"), cmbName);
-    form->addRow(QStringLiteral("Rufnummer:"), cmbNumber);
-    form->addRow(QStringLiteral("Freitext1:"), cmbFrei1);
-    form->addRow(QStringLiteral("Freitext2:"), cmbFrei2);
+    form->addRow(QStringLiteral("&Name:"), cmbName);
+    form->addRow(QStringLiteral("&Zweiter Namensteil:"), cmbName2);
+    form->addRow(QStringLiteral("&Rufnummer:"), cmbNumber);
+    form->addRow(QStringLiteral("Freitext&1:"), cmbFrei1);
+    form->addRow(QStringLiteral("Freitext&2:"), cmbFrei2);
     layout->addLayout(form);
 
     twRows = new QTableWidget(this);
@@ -69,10 +71,10 @@ frmImportMapping::frmImportMapping(const CsvReader::Table& table, const CsvMappi
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cmdImport = new QPushButton(QStringLiteral("Importieren"), this);
+    cmdImport = new QPushButton(QStringLiteral("&Importieren"), this);
     cmdImport->setObjectName(QStringLiteral("cmdImport"));
     cmdImport->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     buttons->addWidget(cmdImport);
     buttons->addWidget(cmdCancel);
@@ -99,7 +101,7 @@ QComboBox* frmImportMapping::makeChoice(const char* name, int column) {
 // The captions follow the header choice; each box keeps its column.
 void frmImportMapping::refillChoices() {
     const QStringList captions = CsvMapping::captions(m_table.rows, chkHeader->isChecked());
-    for (QComboBox* box : {cmbName, cmbNumber, cmbFrei1, cmbFrei2}) {
+    for (QComboBox* box : {cmbName, cmbName2, cmbNumber, cmbFrei1, cmbFrei2}) {
         const int column = box->count() ? chosenColumn(box) : box->property("initialColumn").toInt();
         box->clear();
         box->addItem(QStringLiteral("(keine)"), -1);
@@ -128,6 +130,7 @@ CsvMapping frmImportMapping::mapping() const {
     CsvMapping m;
     m.headerRow = chkHeader->isChecked();
     m.name = chosenColumn(cmbName);
+    m.name2 = chosenColumn(cmbName2);
     m.number = chosenColumn(cmbNumber);
     m.frei1 = chosenColumn(cmbFrei1);
     m.frei2 = chosenColumn(cmbFrei2);

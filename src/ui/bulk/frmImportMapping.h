@@ -32,6 +32,7 @@ private:
     const CsvReader::Table& m_table;
     QCheckBox* chkHeader = nullptr;
     QComboBox* cmbName = nullptr;
+    QComboBox* cmbName2 = nullptr;
     QComboBox* cmbNumber = nullptr;
     QComboBox* cmbFrei1 = nullptr;
     QComboBox* cmbFrei2 = nullptr;

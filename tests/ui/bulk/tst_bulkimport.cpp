@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +55,7 @@ private slots:
     void vCardNeedsNoColumnStep();
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
+    void unrecognisedNumberColumnIsChosenInTheStep();
     void exportWritesSpreadsheetCsv();
     void previewWindowShowsFiguresAndMarksRefusals();
 
@@ -161,7 +163,6 @@ void TestBulkImportUi::badFilesChangeNothing_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("binary") << "binary.csv" << ImportText::kNotText;
     QTest::newRow("empty") << "empty.csv" << ImportText::kEmptyFile;
-    QTest::newRow("no number column") << "no_number.csv" << ImportSource::kNoNumberColumn;
 }
 
 void TestBulkImportUi::badFilesChangeNothing() {
@@ -175,6 +176,33 @@ void TestBulkImportUi::badFilesChangeNothing() {
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, message);
     QCOMPARE(messages[0].icon, Prompter::Icon::Critical);
+}
+
+// A table whose number column the guess cannot find still opens the column step: the user
+// knows which column it is. First and last name become one name.
+void TestBulkImportUi::unrecognisedNumberColumnIsChosenInTheStep() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kontakte.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Vorname;Nachname;Kontakt\r\nAnna;Beispiel;01701\r\nBernd;Muster;01713\r\n");
+    }
+    QString guessedNumber;
+    m_prompter->queuePath(path);
+    m_prompter->queueDialog([&](QDialog* d) {
+        d->show();
+        guessedNumber = d->findChild<QComboBox*>("cmbNumber")->currentText();
+        d->findChild<QCheckBox*>("chkHeader")->click();
+        choose(d, "cmbName", QStringLiteral("Vorname"));
+        choose(d, "cmbName2", QStringLiteral("Nachname"));
+        choose(d, "cmbNumber", QStringLiteral("Kontakt"));
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdImport"), Qt::LeftButton);
+        return d->result();
+    });
+    trigger("import");
+    QCOMPARE(guessedNumber, QStringLiteral("(keine)"));
+    QCOMPARE(rowsOf(*m_window).mid(1), QStringList({"Anna Beispiel|00491701||", "Bernd Muster|00491713||"}));
 }
 
 void TestBulkImportUi::exportWritesSpreadsheetCsv() {

@@ -1,4 +1,5 @@
 #include "bulk/BulkImport.h"
+#include "bulk/CsvMapping.h"
 #include "bulk/CsvReader.h"
 #include "bulk/CsvWriter.h"
 #include "bulk/ImportSource.h"
@@ -35,6 +36,8 @@ private slots:
     void readsFixtures();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void firstAndLastNameJoined_data();
+    void firstAndLastNameJoined();
     void separatorDetection_data();
     void separatorDetection();
     void addsWithTheDuplicateRule();
@@ -145,6 +148,32 @@ void TestBulkImport::badFilesAreRefused() {
     QString error;
     QVERIFY(!ImportSource::read(kFixtures + u'/' + file, &source, &error));
     QCOMPARE(error, message);
+}
+
+void TestBulkImport::firstAndLastNameJoined_data() {
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("address book export")
+        << QStringList{"First Name", "Last Name", "Mobile Phone"}
+        << QStringList{"Anna", "Beispiel", "0170 1234567"} << "Anna Beispiel";
+    QTest::newRow("German titles") << QStringList{"Nachname", "Vorname", "Handy"}
+                                   << QStringList{"Muster", "Bernd", "0171 1234567"} << "Bernd Muster";
+    QTest::newRow("first name empty") << QStringList{"Vorname", "Nachname", "Handy"}
+                                      << QStringList{"", "Muster GmbH", "0171 1234567"} << "Muster GmbH";
+    QTest::newRow("a name column wins") << QStringList{"Name", "Vorname", "Handy"}
+                                        << QStringList{"Carla C.", "Carla", "0171 1234567"} << "Carla C.";
+}
+
+void TestBulkImport::firstAndLastNameJoined() {
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, row);
+    QFETCH(QString, name);
+    const QList<QStringList> rows{titles, row};
+    const QList<MultiSmsEntry> entries = CsvMapping::guess(rows).entries(rows);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().name, name);
+    QCOMPARE(entries.first().number, row.at(2));
 }
 
 void TestBulkImport::separatorDetection_data() {
