@@ -121,3 +121,15 @@ QString BulkImport::reportText(const Report& report) {
         text += QStringLiteral("\r\n  - Nummer schon in der Liste: %1").arg(report.duplicates);
     return text;
 }
+
+QString BulkImport::skippedContactsText(const QStringList& contacts) {
+    constexpr int kShown = 20;
+    if (contacts.isEmpty())
+        return QString();
+    QString text = QStringLiteral("\r\n\r\nNicht übernommene Kontakte:");
+    for (const QString& c : contacts.mid(0, kShown))
+        text += QStringLiteral("\r\n  - ") + c;
+    if (contacts.size() > kShown)
+        text += QStringLiteral("\r\n  ... und %1 weitere").arg(contacts.size() - kShown);
+    return text;
+}

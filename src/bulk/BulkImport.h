@@ -35,6 +35,8 @@ public:
 
     static QString duplicateQuestion(int duplicates);
     static QString reportText(const Report& report);
+    // The address book contacts an import left out, one per line with the reason (empty: none).
+    static QString skippedContactsText(const QStringList& contacts);
     static inline const QString kNothingToImport =
         QStringLiteral("Die Datei enthält keine Einträge mit Rufnummer. Es wurde nichts übernommen.");
     static inline const QString kChooseNumberColumn =

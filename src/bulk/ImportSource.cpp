@@ -20,7 +20,7 @@ bool ImportSource::read(const QString& path, ImportSource* source, QString* erro
                 *error = VCardReader::kNoCards;
             return false;
         }
-        source->cards = r.entries;
+        source->contacts = r.contacts;
         source->cardsWithoutNumber = r.cardsWithoutNumber;
         return true;
     }
@@ -34,6 +34,13 @@ bool ImportSource::read(const QString& path, ImportSource* source, QString* erro
 
 QList<MultiSmsEntry> ImportSource::records(const CsvMapping& columns) const {
     if (kind == Kind::VCard)
-        return cards;
+        return VCardReader::entries(contacts, numbers);
     return columns.entries(table.rows);
+}
+
+QStringList ImportSource::skippedContacts() const {
+    QStringList skipped;
+    if (kind == Kind::VCard)
+        VCardReader::entries(contacts, numbers, &skipped);
+    return skipped;
 }

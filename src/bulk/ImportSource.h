@@ -3,6 +3,7 @@
 #include "bulk/CsvMapping.h"
 #include "bulk/CsvReader.h"
 #include "bulk/MultiSmsEntry.h"
+#include "bulk/VCardReader.h"
 
 #include <QList>
 #include <QString>
@@ -15,9 +16,10 @@ struct ImportSource {
 
     Kind kind = Kind::Csv;
     QString encoding;
-    CsvReader::Table table;     // Csv
-    CsvMapping mapping;         // Csv: the guess
-    QList<MultiSmsEntry> cards; // VCard: one per telephone number, mobile numbers first
+    CsvReader::Table table;                                                // Csv
+    CsvMapping mapping;                                                    // Csv: the guess
+    QList<VCardReader::Card> contacts;                                     // VCard
+    VCardReader::NumberChoice numbers = VCardReader::NumberChoice::Mobile; // VCard: the user may change it
     int cardsWithoutNumber = 0;
 
     static inline const QString kFilter =
@@ -31,7 +33,9 @@ struct ImportSource {
     // holds no vCard although it begins like one.
     static bool read(const QString& path, ImportSource* source, QString* error);
 
-    // The records with this mapping (vCard: the cards). Numbers as written in the file.
+    // The records with this mapping (vCard: the numbers chosen). Numbers as written in the file.
     QList<MultiSmsEntry> records(const CsvMapping& columns) const;
     QList<MultiSmsEntry> records() const { return records(mapping); }
+    // vCard: "name: reason" for each contact the number choice leaves out.
+    QStringList skippedContacts() const;
 };

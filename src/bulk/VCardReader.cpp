@@ -172,8 +172,7 @@ VCardReader::Result VCardReader::parse(const QString& text) {
     bool inCard = false;
     QString fn;
     QString n;
-    QStringList mobile;
-    QStringList other;
+    Card card;
     for (const QString& line : unfold(text)) {
         const Property p = property(line);
         if (p.name == QLatin1String("BEGIN") &&
@@ -181,23 +180,16 @@ VCardReader::Result VCardReader::parse(const QString& text) {
             inCard = true;
             fn.clear();
             n.clear();
-            mobile.clear();
-            other.clear();
+            card = Card();
         } else if (!inCard) {
             continue;
         } else if (p.name == QLatin1String("END")) {
             inCard = false;
             ++result.cards;
-            const QString name = fn.isEmpty() ? n : fn;
-            const QStringList numbers = mobile + other;
-            if (numbers.isEmpty())
+            card.name = fn.isEmpty() ? n : fn;
+            if (card.mobile.isEmpty() && card.other.isEmpty())
                 ++result.cardsWithoutNumber;
-            for (const QString& number : numbers) {
-                MultiSmsEntry e;
-                e.name = name;
-                e.number = number;
-                result.entries.append(e);
-            }
+            result.contacts.append(card);
         } else if (p.name == QLatin1String("FN")) {
             fn = unescaped(decodedValue(p));
         } else if (p.name == QLatin1String("N")) {
@@ -206,13 +198,71 @@ VCardReader::Result VCardReader::parse(const QString& text) {
             const QString number = telNumber(p);
             if (number.isEmpty())
                 continue;
-            if (hasParam(p, QStringLiteral("TYPE"), QStringLiteral("CELL")))
-                mobile << number;
+            if (hasParam(p, QStringLiteral("TYPE"), QStringLiteral("FAX")) ||
+                hasParam(p, QStringLiteral("TYPE"), QStringLiteral("PAGER")))
+                ++card.faxOrPager;
+            else if (hasParam(p, QStringLiteral("TYPE"), QStringLiteral("CELL")))
+                card.mobile << number;
             else
-                other << number;
+                card.other << number;
         }
     }
     return result;
+}
+
+namespace {
+
+QString skipReason(const VCardReader::Card& card) {
+    if (!card.other.isEmpty())
+        return QStringLiteral("keine Mobilnummer");
+    if (card.faxOrPager > 0)
+        return QStringLiteral("nur Fax- oder Pagernummer");
+    return QStringLiteral("keine Rufnummer");
+}
+
+QStringList chosenNumbers(const VCardReader::Card& card, VCardReader::NumberChoice choice) {
+    switch (choice) {
+    case VCardReader::NumberChoice::Mobile:
+        return card.mobile.mid(0, 1);
+    case VCardReader::NumberChoice::First:
+        return (card.mobile + card.other).mid(0, 1);
+    case VCardReader::NumberChoice::All:
+        break;
+    }
+    return card.mobile + card.other;
+}
+
+} // namespace
+
+QList<MultiSmsEntry> VCardReader::entries(const QList<Card>& cards, NumberChoice choice,
+                                          QStringList* skipped) {
+    QList<MultiSmsEntry> out;
+    for (const Card& card : cards) {
+        const QStringList numbers = chosenNumbers(card, choice);
+        if (numbers.isEmpty() && skipped) {
+            const QString name = card.name.isEmpty() ? QStringLiteral("(ohne Namen)") : card.name;
+            *skipped << QStringLiteral("%1: %2").arg(name, skipReason(card));
+        }
+        for (const QString& number : numbers) {
+            MultiSmsEntry e;
+            e.name = card.name;
+            e.number = number;
+            out.append(e);
+        }
+    }
+    return out;
+}
+
+QString VCardReader::choiceCaption(NumberChoice choice) {
+    switch (choice) {
+    case NumberChoice::Mobile:
+        return QStringLiteral("nur Mobilnummer");
+    case NumberChoice::First:
+        return QStringLiteral("erste Nummer");
+    case NumberChoice::All:
+        break;
+    }
+    return QStringLiteral("alle Nummern");
 }
 
 bool VCardReader::readFile(const QString& path, Result* result, QString* error) {

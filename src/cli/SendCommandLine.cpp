@@ -214,8 +214,9 @@ bool SendCommandLine::readCsv(const QString& path) {
     m_command.single = false;
     m_command.recipients = list.entries();
     // A skipped duplicate still gets the message through its first row.
-    m_command.importSkipped = report.skipped() - report.duplicates;
-    m_command.importReport = BulkImport::reportText(report);
+    const QStringList contacts = source.skippedContacts();
+    m_command.importSkipped = report.skipped() - report.duplicates + int(contacts.size());
+    m_command.importReport = BulkImport::reportText(report) + BulkImport::skippedContactsText(contacts);
     m_command.duplicatesSkipped = report.duplicateEntries;
     m_command.listFile = QFileInfo(path).absoluteFilePath();
     return true;

@@ -8,6 +8,7 @@
 #include "core/Branding.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/frmImportMapping.h"
+#include "ui/bulk/frmImportNumbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,14 +40,20 @@ bool BulkImportFlow::importInto(QWidget* parent, MultiSmsList& list) {
             return false;
         records = source.records(mapping.mapping());
     } else {
+        frmImportNumbers numbers(source.contacts, parent);
+        if (Prompter::instance().execDialog(&numbers) != QDialog::Accepted)
+            return false;
+        source.numbers = numbers.choice();
         records = source.records();
     }
+    const QStringList skippedContacts = source.skippedContacts();
 
     const BulkImport import(records);
     const int duplicates = import.duplicatesIn(list);
     const int fresh = int(records.size()) - import.withoutNumber() - import.invalidNumber() - duplicates;
     if (fresh + duplicates == 0) {
-        tell(parent, Prompter::Icon::Warning, BulkImport::kNothingToImport);
+        tell(parent, Prompter::Icon::Warning,
+             BulkImport::kNothingToImport + BulkImport::skippedContactsText(skippedContacts));
         return false;
     }
     bool addDuplicates = false;
@@ -57,7 +64,8 @@ bool BulkImportFlow::importInto(QWidget* parent, MultiSmsList& list) {
                                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     const BulkImport::Report report = import.addTo(list, addDuplicates);
-    tell(parent, Prompter::Icon::Information, BulkImport::reportText(report));
+    tell(parent, Prompter::Icon::Information,
+         BulkImport::reportText(report) + BulkImport::skippedContactsText(skippedContacts));
     return report.taken > 0;
 }
 

@@ -52,7 +52,7 @@ private slots:
 
     void csvWithColumnStep();
     void cancelledColumnStepChangesNothing();
-    void vCardNeedsNoColumnStep();
+    void vCardNumbersAreChosenInTheStep();
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
     void unrecognisedNumberColumnIsChosenInTheStep();
@@ -145,17 +145,36 @@ void TestBulkImportUi::cancelledColumnStepChangesNothing() {
     QCOMPARE(m_prompter->messages().size(), 1);
 }
 
-void TestBulkImportUi::vCardNeedsNoColumnStep() {
+// Address book contacts come with a choice of their numbers; by default each contact's mobile
+// number, and the contacts left out are named with the reason.
+void TestBulkImportUi::vCardNumbersAreChosenInTheStep() {
+    QStringList skippedShown;
     m_prompter->queuePath(kFixtures + QStringLiteral("/contacts30.vcf"));
+    m_prompter->queueDialog([&](QDialog* d) {
+        d->show();
+        skippedShown << d->findChild<QLabel*>("lblSkipped")->text();
+        choose(d, "cmbNumbers", QStringLiteral("alle Nummern"));
+        skippedShown << d->findChild<QLabel*>("lblSkipped")->text();
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdImport"), Qt::LeftButton);
+        return d->result();
+    });
     trigger("import");
+    QCOMPARE(skippedShown, QStringList({"Nicht übernommen (1):", "Nicht übernommen (1):"}));
     QCOMPARE(rowsOf(*m_window).mid(1),
              QStringList({"Dr. Jörg Müller|00491707654321||", "Dr. Jörg Müller|0049301234567||",
                           "Anna Beispiel|00491712222222||"}));
     const auto messages = m_prompter->messages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, QStringLiteral("Es wurden 3 Einträge übernommen."));
-    for (const auto& r : m_prompter->records())
-        QVERIFY(r.kind != QLatin1String("dialog"));
+    QVERIFY2(messages[0].text.startsWith(QStringLiteral("Es wurden 3 Einträge übernommen.\r\n\r\nNicht "
+                                                        "übernommene Kontakte:\r\n  - ")),
+             qPrintable(messages[0].text));
+    QVERIFY(messages[0].text.endsWith(QStringLiteral(": keine Rufnummer")));
+
+    // Cancelled, the step adds nothing.
+    m_prompter->queuePath(kFixtures + QStringLiteral("/contacts30.vcf"));
+    m_prompter->queuePress(QStringLiteral("cmdCancel"));
+    trigger("import");
+    QCOMPARE(m_window->list().count(), 4);
 }
 
 void TestBulkImportUi::badFilesChangeNothing_data() {

@@ -257,7 +257,8 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     }
     const auto importCards = [&] {
         m_prompter->queuePath(cards);
-        m_prompter->queueButton(QMessageBox::Ok); // the import's report
+        m_prompter->queuePress(QStringLiteral("cmdImport")); // each contact's mobile number
+        m_prompter->queueButton(QMessageBox::Ok);            // the import's report
         side()->multiSms()->toolAction(QStringLiteral("import"))->trigger();
     };
     startMain({}, "Hallo %name%");

@@ -6,6 +6,7 @@
 #include "bulk/ImportText.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
+#include "bulk/VCardReader.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +37,8 @@ private slots:
     void readsFixtures();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void vCardNumberChoice_data();
+    void vCardNumberChoice();
     void firstAndLastNameJoined_data();
     void firstAndLastNameJoined();
     void separatorDetection_data();
@@ -80,23 +83,19 @@ void TestBulkImport::readsFixtures_data() {
         << "unicode_text.txt"
         << "UTF-16"
         << "\t" << QStringList{"Ärzte GmbH|+49 (0)170 5550000||"} << QStringList{"00491705550000"};
-    QTest::newRow("vCard 3.0: folded name, mobile first, card without number")
+    QTest::newRow("vCard 3.0: folded name, the mobile number, card without number")
         << "contacts30.vcf"
         << "UTF-8"
-        << ""
-        << QStringList{"Dr. Jörg Müller|+49 170 7654321||", "Dr. Jörg Müller|+49 30 1234567||",
-                       "Anna Beispiel|0171 2222222||"}
-        << QStringList{"00491707654321", "0049301234567", "00491712222222"};
+        << "" << QStringList{"Dr. Jörg Müller|+49 170 7654321||", "Anna Beispiel|0171 2222222||"}
+        << QStringList{"00491707654321", "00491712222222"};
     QTest::newRow("vCard 4.0: tel addresses, quoted types")
         << "contacts40.vcf"
         << "UTF-8"
-        << "" << QStringList{"Élodie Durand|+33-6-12345678||", "Élodie Durand|+33-1-23456789||"}
-        << QStringList{"0033612345678", "0033123456789"};
+        << "" << QStringList{"Élodie Durand|+33-6-12345678||"} << QStringList{"0033612345678"};
     QTest::newRow("vCard 2.1: quoted-printable, bare types")
         << "contacts21.vcf"
         << "UTF-8"
-        << "" << QStringList{"Jörg Müller|0170 3333333||", "Jörg Müller|030 9999999||"}
-        << QStringList{"00491703333333", "0049309999999"};
+        << "" << QStringList{"Jörg Müller|0170 3333333||"} << QStringList{"00491703333333"};
 }
 
 void TestBulkImport::readsFixtures() {
@@ -148,6 +147,46 @@ void TestBulkImport::badFilesAreRefused() {
     QString error;
     QVERIFY(!ImportSource::read(kFixtures + u'/' + file, &source, &error));
     QCOMPARE(error, message);
+}
+
+void TestBulkImport::vCardNumberChoice_data() {
+    QTest::addColumn<int>("choice"); // VCardReader::NumberChoice
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("skipped");
+    using C = VCardReader::NumberChoice;
+    QTest::newRow("mobile only (the default)")
+        << int(C::Mobile) << QStringList{"Anna|0170 1111111"}
+        << QStringList{"Bernd: keine Mobilnummer", "Fax GmbH: nur Fax- oder Pagernummer",
+                       "Dora: keine Rufnummer"};
+    QTest::newRow("first number") << int(C::First) << QStringList{"Anna|0170 1111111", "Bernd|030 2222222"}
+                                  << QStringList{"Fax GmbH: nur Fax- oder Pagernummer",
+                                                 "Dora: keine Rufnummer"};
+    QTest::newRow("all numbers, never fax or pager")
+        << int(C::All)
+        << QStringList{"Anna|0170 1111111", "Anna|030 1111111", "Anna|089 1111111", "Bernd|030 2222222"}
+        << QStringList{"Fax GmbH: nur Fax- oder Pagernummer", "Dora: keine Rufnummer"};
+}
+
+// A phone's contact often has five numbers; a bulk SMS wants one person once, on a mobile.
+void TestBulkImport::vCardNumberChoice() {
+    QFETCH(int, choice);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, skipped);
+    const QString cards = QStringLiteral(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nTEL;TYPE=HOME,VOICE:030 1111111\r\n"
+        "TEL;TYPE=WORK,FAX:030 1111119\r\nTEL;TYPE=CELL,VOICE:0170 1111111\r\nTEL;TYPE=WORK:089 1111111\r\n"
+        "TEL;TYPE=PAGER:0161 1111111\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bernd\r\nTEL;TYPE=HOME:030 2222222\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Fax GmbH\r\nTEL;TYPE=FAX:030 3333333\r\nEND:VCARD\r\n"
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Dora\r\nEMAIL:dora@example.org\r\nEND:VCARD\r\n");
+    const VCardReader::Result r = VCardReader::parse(cards);
+    QCOMPARE(r.cards, 4);
+    QStringList left;
+    QStringList got;
+    for (const MultiSmsEntry& e : VCardReader::entries(r.contacts, VCardReader::NumberChoice(choice), &left))
+        got << e.name + u'|' + e.number;
+    QCOMPARE(got, records);
+    QCOMPARE(left, skipped);
 }
 
 void TestBulkImport::firstAndLastNameJoined_data() {
