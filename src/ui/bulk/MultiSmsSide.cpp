@@ -79,6 +79,7 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
         QObject::connect(m_window, &frmMultiSMS::dataFileOpened, m_main, [this] { offerContinuation(); });
         // A list imported again is the same list: its interrupted run is offered as a saved one's.
         QObject::connect(m_window, &frmMultiSMS::entriesImported, m_main, [this] { offerContinuation(); });
+        QObject::connect(m_window, &frmMultiSMS::previewRequested, m_main, [this] { showPreview(); });
         QObject::connect(m_window, &frmMultiSMS::closed, m_main, [main = m_main, w = m_window] {
             if (!main)
                 return;
@@ -127,14 +128,14 @@ int MultiSmsSide::entryCount() const {
     return all;
 }
 
-// The entries the next run will send, as the preview shows them.
-QList<MultiSmsEntry> MultiSmsSide::entriesToSend() const {
+// Of the list's entries, those the next run will send, as the preview shows them.
+QList<MultiSmsEntry> MultiSmsSide::entriesToSend(const QList<MultiSmsEntry>& entries) const {
     if (!m_continuation || m_continuation->listKey != currentListKey())
-        return m_entries;
+        return entries;
     QList<MultiSmsEntry> left;
-    for (int i = 0; i < m_entries.size(); ++i) {
+    for (int i = 0; i < entries.size(); ++i) {
         if (!m_continuation->skip.contains(i))
-            left << m_entries.at(i);
+            left << entries.at(i);
     }
     return left;
 }
@@ -160,11 +161,6 @@ void MultiSmsSide::sendMultiSMS() {
     m_action.bulkMode = true;
     m_action.privat = false;
     m_action.isPublic = false;
-    if (!previewAccepted()) {
-        m_entries.clear();
-        m_action = SendController::Action();
-        return;
-    }
     frmMultiSMSLog* log = ensureLog();
     m_next = 0;
     m_counts = {};
@@ -175,11 +171,33 @@ void MultiSmsSide::sendMultiSMS() {
     advance();
 }
 
-// What the run would send, shown before its first request; only "Senden" lets it start.
-bool MultiSmsSide::previewAccepted() {
-    frmBulkPreview preview(entriesToSend(), m_template, SendOptions::from(mOptionen::instance()),
-                           m_main->creditBalance(), m_main);
-    return Prompter::instance().execDialog(&preview) == QDialog::Accepted && m_main && !m_running;
+frmBulkPreview* MultiSmsSide::previewWindow() const {
+    return m_preview;
+}
+
+// What a run of the list would send, looked at whenever the user likes; never a step of the
+// run itself. "Senden …" goes through the send action and its question like the send button.
+void MultiSmsSide::showPreview() {
+    if (!m_main || !m_window)
+        return;
+    delete m_preview.data(); // one preview, of the list and text as they are now
+    auto* preview = new frmBulkPreview(entriesToSend(m_window->list().entries()), m_main->smsText(),
+                                       SendOptions::from(mOptionen::instance()), -1, m_window);
+    m_preview = preview;
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setWindowModality(Qt::NonModal);
+    QObject::connect(
+        preview, &QDialog::accepted, m_main,
+        [main = m_main] {
+            if (main)
+                main->sendAction();
+        },
+        Qt::QueuedConnection);
+    // The figure of the last refresh may be old: the credits are asked for again.
+    QObject::connect(m_main, &frmMain::creditsRefreshed, preview,
+                     [preview, main = m_main] { preview->setBalance(main ? main->creditBalance() : -1); });
+    preview->show();
+    m_main->refreshCredits();
 }
 
 // One entry at a time: the next is looked at only when the engine has ended every request

@@ -13,6 +13,7 @@
 
 class frmMain;
 class frmMultiSMS;
+class frmBulkPreview;
 class frmMultiSMSLog;
 
 // Bulk sending as the main window sees it: the docked list window, the bulk run with its
@@ -39,6 +40,8 @@ public:
     frmMultiSMS* multiSms() const;
     // nullptr until the first bulk run.
     frmMultiSMSLog* progressWindow() const;
+    // The open preview, or nullptr.
+    frmBulkPreview* previewWindow() const;
 
     // Message shown when the send button is pressed while a run is still going on.
     static QString alreadyRunningText();
@@ -51,8 +54,8 @@ public:
 private:
     frmMultiSMS* ensureWindow();
     frmMultiSMSLog* ensureLog();
-    bool previewAccepted();
-    QList<MultiSmsEntry> entriesToSend() const;
+    void showPreview();
+    QList<MultiSmsEntry> entriesToSend(const QList<MultiSmsEntry>& entries) const;
     void advance();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun(bool complete);
@@ -85,5 +88,6 @@ private:
     QMetaObject::Connection m_replyConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
     QSet<int> m_skip;                           // of the run going on
-    bool m_cutShort = false;                    // the user cancelled the run going on
+    bool m_cutShort = false;
+    QPointer<frmBulkPreview> m_preview; // the user cancelled the run going on
 };

@@ -52,10 +52,10 @@ frmBulkPreview::frmBulkPreview(const QList<MultiSmsEntry>& entries, const QStrin
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cmdSend = new QPushButton(QStringLiteral("Senden"), this);
+    cmdSend = new QPushButton(QStringLiteral("&Senden …"), this);
     cmdSend->setObjectName(QStringLiteral("cmdSend"));
     cmdSend->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cmdCancel = new QPushButton(QStringLiteral("Schl&ießen"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     // Return must not start a paid run by accident.
     cmdCancel->setDefault(true);
@@ -74,6 +74,11 @@ frmBulkPreview::frmBulkPreview(const QList<MultiSmsEntry>& entries, const QStrin
 }
 
 frmBulkPreview::~frmBulkPreview() = default;
+
+void frmBulkPreview::setBalance(qint32 balance) {
+    m_balance = balance;
+    showTotals();
+}
 
 void frmBulkPreview::computeStep() {
     if (m_preview->computeTotals(kRowsPerStep))

@@ -11,9 +11,10 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-// "Vorschau": what a bulk run would send, before its first request. "Senden" accepts (the run
-// starts), "Abbrechen" rejects (nothing starts). The rows appear at once; the totals at the
-// foot are added up in steps between events, so the window stays live for any list length.
+// "Vorschau": what a bulk run would send, looked at before sending. "Senden …" accepts (the
+// caller starts the send action with its usual question), "Schließen" only closes. The rows
+// appear at once; the totals at the foot are added up in steps between events, so the window
+// stays live for any list length.
 class frmBulkPreview : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
                    qint32 balance, QWidget* parent = nullptr);
     ~frmBulkPreview() override;
 
+    // The balance arrived (-1: unknown): the foot line compares against it.
+    void setBalance(qint32 balance);
     const BulkPreview& preview() const { return *m_preview; }
     BulkPreviewModel* model() const { return m_model; }
     bool totalsComplete() const { return m_preview->totals().complete(); }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -102,6 +103,11 @@ void frmMultiSMS::buildUi() {
     pBar->hide();
     countRow->addWidget(pBar, 1);
     countRow->addStretch();
+    cmdPreview = new QPushButton(QStringLiteral("&Vorschau …"), this);
+    cmdPreview->setObjectName(QStringLiteral("cmdPreview"));
+    cmdPreview->setAutoDefault(false);
+    connect(cmdPreview, &QPushButton::clicked, this, &frmMultiSMS::previewRequested);
+    countRow->addWidget(cmdPreview);
     layout->addLayout(countRow);
 
     auto* hint = new QLabel(

@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QProgressBar;
+class QPushButton;
 class QToolBar;
 class QTreeView;
 
@@ -66,6 +67,8 @@ signals:
     void dataFileOpened();
     // Entries of another program's file were added to the list.
     void entriesImported();
+    // "Vorschau …": what a run of the list would send.
+    void previewRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -97,4 +100,5 @@ private:
     QTreeView* lvData = nullptr;
     QLineEdit* txtAnzahl = nullptr;
     QProgressBar* pBar = nullptr;
+    QPushButton* cmdPreview = nullptr;
 };

@@ -90,14 +90,12 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
         prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
-        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
         press(w);
     } else if (script == QLatin1String("bulkfile")) {
         openList(w, args.value(2), prompter);
         w->setSmsText(QStringLiteral("Hallo %name%"));
         prompter.queueButton(QMessageBox::Yes);
         prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
-        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
         press(w);
     } else if (script == QLatin1String("continue")) {
         prompter.resendUnknown = args.value(3) == QLatin1String("yes");
@@ -105,7 +103,6 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
         openList(w, args.value(2), prompter);
         prompter.queueButton(QMessageBox::Yes);                       // the send action's confirmation
         prompter.queueDialog([](QDialog* d) { return d->result(); }); // the password prompt, left empty
-        prompter.queuePress(QStringLiteral("cmdSend"));               // the preview
     }
     std::puts("sent");
     std::fflush(stdout);

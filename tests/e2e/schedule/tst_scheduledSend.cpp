@@ -226,7 +226,6 @@ private slots:
             clickButton(d, "cbSend");
             return d->result();
         });
-        m_prompter->queuePress(QStringLiteral("cmdSend")); // the bulk preview
         clickTerminversand();
 
         QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("CronSMS")).size(), 2, 15000);

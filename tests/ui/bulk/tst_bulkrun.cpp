@@ -75,7 +75,7 @@ private slots:
     void senderQuestionPerRequest();
     void scheduledRunCarriesJob();
     void bulkWindowFollowsBulkMode();
-    void previewCancelledSendsNothing();
+    void previewIsAButtonNotAStep();
     void previewFiguresAreWhatTheGatewayCharges();
 
 private:
@@ -152,7 +152,6 @@ void TestBulkRun::personalisedBodiesAndLog() {
               "Hallo %name%, Ihr Termin: %frei1% %Name%");
     const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
 
     QCOMPARE(m_prompter->messages().size(), 1);
@@ -219,7 +218,6 @@ void TestBulkRun::cancelDuringFirstRequest() {
               "Hallo %name%");
     QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     // The run returns at once; its first request is on the wire while the window stays live.
     m_main->sendAction();
     QVERIFY(log() && log()->isVisible());
@@ -266,7 +264,6 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     QCOMPARE(side()->multiSms()->list().count(), 3);
     QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
@@ -288,7 +285,6 @@ void TestBulkRun::secondRunRefusedWhileRunning() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo");
     QVERIFY(m_provider.setFault("SendSMS", "delay:600", 1));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QVERIFY(side()->isRunning());
     m_prompter->queueButton(QMessageBox::Yes);
@@ -318,7 +314,6 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
     // The first two requests get no answer at all.
     QVERIFY(m_provider.setFault("SendSMS", "noanswer", 2));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
                               20000);
@@ -345,7 +340,6 @@ void TestBulkRun::closeDuringRunPostsNothingMore() {
               "Hallo");
     QVERIFY(m_provider.setFault("SendSMS", "delay:800", 1));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendAction();
     QPointer<frmMultiSMSLog> progress = log();
     QVERIFY(progress && progress->isVisible());
@@ -369,7 +363,6 @@ void TestBulkRun::senderQuestionPerRequest() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
               "Hallo");
     m_prompter->queueButton(QMessageBox::Yes); // mass send
-    m_prompter->queuePress("cmdSend");         // the preview
     m_prompter->queueButton(QMessageBox::Yes); // A
     m_prompter->queueButton(QMessageBox::No);  // B
     m_prompter->queueButton(QMessageBox::Yes); // C
@@ -394,7 +387,6 @@ void TestBulkRun::scheduledRunCarriesJob() {
     job.setCronString("0 8 * * 1");
     job.setEndTime("2030-12-31 23:59:00");
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend"); // the preview
     m_main->sendScheduled(job);
     QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("CronSMS").size(), 2, 15000);
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
@@ -432,30 +424,25 @@ void TestBulkRun::bulkWindowFollowsBulkMode() {
 QTEST_MAIN(TestBulkRun)
 #include "tst_bulkrun.moc"
 
-// "Abbrechen" in the preview: no request, no progress window, and the next run starts afresh.
-void TestBulkRun::previewCancelledSendsNothing() {
+// "Ja" starts the run, with no window in between; the preview is a button of the bulk window
+// that asks for the balance when it opens and sends nothing when closed.
+void TestBulkRun::previewIsAButtonNotAStep() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo %name%");
-    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
     m_prompter->queueButton(QMessageBox::Yes);
-    bool shown = false;
-    m_prompter->queueDialog([&shown](QDialog* d) {
-        d->show();
-        shown = d->isVisible() && d->objectName() == QLatin1String("frmBulkPreview");
-        QTest::mouseClick(d->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
-        return d->result();
-    });
-    m_main->sendAction();
-    QVERIFY(shown);
-    QVERIFY(!side()->isRunning());
-    QVERIFY(!log());
-    QVERIFY(m_main->sender().engine().isIdle());
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
-    QCOMPARE(m_provider.receivedTargets("SmsCount").size(), countQueriesBefore);
-
-    m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress("cmdSend");
     m_main->sendAction();
     waitForReplies(6 + 1); // and the summary
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+    for (const auto& r : m_prompter->records())
+        QVERIFY2(r.kind != QLatin1String("dialog"), qPrintable(r.text));
+
+    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
+    QTest::mouseClick(side()->multiSms()->findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
+    QPointer<frmBulkPreview> preview = side()->previewWindow();
+    QVERIFY(preview && preview->isVisible());
+    QTRY_VERIFY(m_provider.receivedTargets("SmsCount").size() > countQueriesBefore);
+    QTest::mouseClick(preview->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!preview);
+    QVERIFY(!side()->isRunning());
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
 }
 
@@ -471,28 +458,26 @@ void TestBulkRun::previewFiguresAreWhatTheGatewayCharges() {
                {"Kaputt", "0170abc", "x", ""},
                {"", "00491703333333", "", ""}},
               "%name%%frei1%");
+    // Changed after the window last asked: the preview asks again.
     QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 5000));
-    m_main->refreshCredits();
-    QTRY_COMPARE(m_main->creditBalance(), 5000);
 
-    qint64 total = -1;
+    QTest::mouseClick(side()->multiSms()->findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
+    frmBulkPreview* preview = side()->previewWindow();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->totalsComplete());
+    auto* lblTotals = preview->findChild<QLabel*>("lblTotals");
+    QTRY_VERIFY2(lblTotals->text().contains("Guthaben: 5.000 Credits"), qPrintable(lblTotals->text()));
+    const QString foot = lblTotals->text();
     QStringList notes;
-    QString foot;
+    auto* view = preview->findChild<QTableView*>("tvPreview");
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        notes << view->model()->index(r, BulkPreviewModel::ColNote).data().toString();
+    const qint64 total = preview->preview().totals().credits;
+    // "Senden …" is the send button's action, with its question.
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queueDialog([&](QDialog* d) {
-        auto* preview = static_cast<frmBulkPreview*>(d);
-        d->show();
-        if (!QTest::qWaitFor([preview] { return preview->totalsComplete(); }, 10000))
-            return -1;
-        auto* view = d->findChild<QTableView*>("tvPreview");
-        for (int r = 0; r < view->model()->rowCount(); ++r)
-            notes << view->model()->index(r, BulkPreviewModel::ColNote).data().toString();
-        total = preview->preview().totals().credits;
-        foot = d->findChild<QLabel*>("lblTotals")->text();
-        QTest::mouseClick(d->findChild<QPushButton*>("cmdSend"), Qt::LeftButton);
-        return d->result();
-    });
-    m_main->sendAction();
+    QTest::mouseClick(preview->findChild<QPushButton*>("cmdSend"), Qt::LeftButton);
+    QTRY_VERIFY(side()->isRunning() || log());
+    QCOMPARE(m_prompter->messages().last().text, SendRequest::massSendQuestion(5));
     QCOMPARE(notes.size(), 5);
     QVERIFY(notes[0].isEmpty() && notes[1].isEmpty());
     QCOMPARE(notes[2], BulkPreview::refusalText(BulkPreview::Refusal::NoNumber));

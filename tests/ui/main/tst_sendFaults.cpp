@@ -275,7 +275,6 @@ void tst_sendFaults::everyRequestAccountedFor() {
     if (shape == QLatin1String("bulk")) {
         startBulk(w.get(), requests);
         m_prompter->queueButton(QMessageBox::Yes);
-        m_prompter->queuePress(QStringLiteral("cmdSend"));
     } else {
         QString text;
         for (int i = 0; i < (requests == 3 ? 400 : 20); ++i)
@@ -422,7 +421,6 @@ void tst_sendFaults::questionDuringRunDoesNotLetItAdvance() {
     startBulk(w.get(), kEntries);
     w->setSmsText(QStringLiteral("%name% ") + QString(200, u'x')); // two parts per entry
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress(QStringLiteral("cmdSend"));
     w->sendAction();
 
     frmMultiSMSLog* log = static_cast<MultiSmsSide*>(w->bulkSide())->progressWindow();
@@ -455,7 +453,6 @@ void tst_sendFaults::unwritableJournalStopsRunBeforeSending() {
     auto w = m_fx->openMain();
     startBulk(w.get(), 3);
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress(QStringLiteral("cmdSend"));
     w->sendAction();
     frmMultiSMSLog* log = static_cast<MultiSmsSide*>(w->bulkSide())->progressWindow();
     QTRY_COMPARE(log->findChild<QLabel*>("lblSend")->text(), QStringLiteral("Vorgang abgeschlossen"));

@@ -295,7 +295,6 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
     QVERIFY(provider().setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:300")));
     w->setSmsText(QStringLiteral("Hallo %name%"));
     m_prompter->queueButton(QMessageBox::Yes);
-    m_prompter->queuePress(QStringLiteral("cmdSend")); // the preview
     w->sendAction();
     QTRY_VERIFY_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size() >= 2, 15000);
     side->progressWindow()->setCancelSend(true);
@@ -308,7 +307,6 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
     m_prompter->queuePath(file);
     m_prompter->queueButton(goOn ? QMessageBox::Yes : QMessageBox::No); // continue?
     m_prompter->queueButton(QMessageBox::Yes);                          // the send action's confirmation
-    m_prompter->queuePress(QStringLiteral("cmdSend"));                  // the preview
     w->setSmsText(QStringLiteral("etwas anderes"));
     side->multiSms()->openDataFile();
     QVERIFY(!m_prompter->messages().isEmpty());
