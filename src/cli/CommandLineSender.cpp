@@ -96,6 +96,11 @@ void CommandLineSender::checkAccount() {
 }
 
 void CommandLineSender::run() {
+    QString optOutError;
+    if (!m_command.single && !m_optOut.load(&optOutError)) {
+        fail(optOutError + QStringLiteral(" Es wurde nichts gesendet."));
+        return;
+    }
     if (!m_command.single && !beginRun())
         return;
     plan();
@@ -279,6 +284,12 @@ void CommandLineSender::plan() {
             r.refusal = QStringLiteral("Ausgang im Versand vom %1 unklar – wird nicht noch einmal gesendet")
                             .arg(m_carriedFrom);
             r.skipOutcome = JournalOutcome::Unknown;
+            m_requests << r;
+            continue;
+        }
+        if (!row.refused() && m_optOut.contains(row.number)) {
+            r.text = row.text;
+            r.refusal = OptOutList::kSkippedReason;
             m_requests << r;
             continue;
         }

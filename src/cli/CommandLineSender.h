@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/BulkPreview.h"
+#include "bulk/OptOutList.h"
 #include "cli/SendCommand.h"
 #include "gateway/SendOptions.h"
 #include "journal/BulkResume.h"
@@ -92,6 +93,7 @@ private:
     QString m_runId;
     QHash<int, BulkResume::State> m_carried; // entries an earlier run of the list already tried
     QString m_carriedFrom;
+    OptOutList m_optOut; // lists only: a single message is sent as asked
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
 };

@@ -10,6 +10,7 @@
 #include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmMultiSMSLog.h"
+#include "ui/bulk/frmOptOutList.h"
 #include "ui/main/SendController.h"
 #include "ui/main/frmMain.h"
 
@@ -80,6 +81,10 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
         // A list imported again is the same list: its interrupted run is offered as a saved one's.
         QObject::connect(m_window, &frmMultiSMS::entriesImported, m_main, [this] { offerContinuation(); });
         QObject::connect(m_window, &frmMultiSMS::previewRequested, m_main, [this] { showPreview(); });
+        QObject::connect(m_window, &frmMultiSMS::optOutListRequested, m_main, [this] {
+            frmOptOutList dialog(m_window);
+            Prompter::instance().execDialog(&dialog);
+        });
         QObject::connect(m_window, &frmMultiSMS::closed, m_main, [main = m_main, w = m_window] {
             if (!main)
                 return;
@@ -161,6 +166,16 @@ void MultiSmsSide::sendMultiSMS() {
     m_action.bulkMode = true;
     m_action.privat = false;
     m_action.isPublic = false;
+    // Numbers that said no: a list that cannot be read would hide them, so nothing is sent.
+    m_optOut = OptOutList();
+    QString optOutError;
+    if (!m_optOut.load(&optOutError)) {
+        Prompter::instance().message(m_main, Prompter::Icon::Critical, Branding::productName(),
+                                     optOutError + QStringLiteral("\r\nEs wurde nichts gesendet."));
+        m_entries.clear();
+        m_action = SendController::Action();
+        return;
+    }
     frmMultiSMSLog* log = ensureLog();
     m_next = 0;
     m_counts = {};
@@ -234,6 +249,9 @@ void MultiSmsSide::advance() {
                 m_counts.add(JournalOutcome::NotSent);
                 m_log->prependMessage(BulkRun::hasInvalidNumber(entry) ? BulkRun::invalidNumberText(entry)
                                                                        : skippedText(entry));
+            } else if (m_optOut.contains(number)) {
+                m_counts.add(JournalOutcome::NotSent);
+                m_log->prependMessage(OptOutList::skippedText(entry.name, number));
             } else if (!sendEntry(entry, number) || !m_running) {
                 // Nothing more can go out (see sendEntry), or the window closed meanwhile.
                 if (m_running)

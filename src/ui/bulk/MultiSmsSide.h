@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bulk/MultiSmsEntry.h"
+#include "bulk/OptOutList.h"
 #include "journal/RequestOutcome.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/SendController.h"
@@ -88,6 +89,7 @@ private:
     QMetaObject::Connection m_replyConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
     QSet<int> m_skip;                           // of the run going on
-    bool m_cutShort = false;
-    QPointer<frmBulkPreview> m_preview; // the user cancelled the run going on
+    bool m_cutShort = false;                    // the user cancelled the run going on
+    QPointer<frmBulkPreview> m_preview;
+    OptOutList m_optOut; // of the run going on
 };

@@ -108,6 +108,11 @@ void frmMultiSMS::buildUi() {
     cmdPreview->setAutoDefault(false);
     connect(cmdPreview, &QPushButton::clicked, this, &frmMultiSMS::previewRequested);
     countRow->addWidget(cmdPreview);
+    cmdOptOut = new QPushButton(QStringLiteral("Sperr&liste …"), this);
+    cmdOptOut->setObjectName(QStringLiteral("cmdOptOut"));
+    cmdOptOut->setAutoDefault(false);
+    connect(cmdOptOut, &QPushButton::clicked, this, &frmMultiSMS::optOutListRequested);
+    countRow->addWidget(cmdOptOut);
     layout->addLayout(countRow);
 
     auto* hint = new QLabel(

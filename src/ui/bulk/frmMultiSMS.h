@@ -69,6 +69,8 @@ signals:
     void entriesImported();
     // "Vorschau …": what a run of the list would send.
     void previewRequested();
+    // "Sperrliste …": the numbers no bulk SMS may reach.
+    void optOutListRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,4 +103,5 @@ private:
     QLineEdit* txtAnzahl = nullptr;
     QProgressBar* pBar = nullptr;
     QPushButton* cmdPreview = nullptr;
+    QPushButton* cmdOptOut = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,7 @@ private slots:
     void refuses_data();
     void refuses();
     void killedRunIsResumedNotRepeated();
+    void optOutListIsHonoured();
     void duplicatesInSpreadsheet_data();
     void duplicatesInSpreadsheet();
 
@@ -435,6 +437,34 @@ void tst_velmoraSend::killedRunIsResumedNotRepeated() {
     perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
     for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
         QVERIFY2(it.value() == 2, it.key().constData());
+}
+
+// Numbers on the opt-out list are skipped in every list, however the list writes them; a list
+// that cannot be read stops the run before anything goes out.
+void tst_velmoraSend::optOutListIsHonoured() {
+    const QString optOut = m_dir->filePath(QStringLiteral("config/Velmora/sperrliste.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(optOut).absolutePath()));
+    {
+        QFile f(optOut);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("+49 170 1234567\n");
+    }
+    const QStringList args{"--file", data("kunden.msms"), "--text", "Hallo %name%"};
+    Run r = run(args, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("00491701234567 (Anna): übersprungen – steht auf der Sperrliste")),
+             qPrintable(r.out));
+    const QList<QByteArray> bodies = m_provider.receivedBodies(QStringLiteral("SendSMS"));
+    QCOMPARE(bodies.size(), 1);
+    QVERIFY(bodies.first().contains("empfaenger=00436641234567"));
+
+    // In the file's place a folder: even root cannot read it as a list.
+    QVERIFY(QFile::remove(optOut));
+    QVERIFY(QDir().mkpath(optOut));
+    r = run(args + QStringList{"--restart"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("Sperrliste")), qPrintable(r.err));
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
 }
 
 void tst_velmoraSend::duplicatesInSpreadsheet_data() {

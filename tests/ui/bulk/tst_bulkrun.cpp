@@ -1,5 +1,6 @@
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
+#include "bulk/OptOutList.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/Branding.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +71,7 @@ private slots:
     void personalisedBodiesAndLog();
     void cancelDuringFirstRequest();
     void reimportedListOffersItsInterruptedRun();
+    void optOutListEditedAndHonoured();
     void secondRunRefusedWhileRunning();
     void silentGatewayDoesNotStopTheRun();
     void closeDuringRunPostsNothingMore();
@@ -279,6 +282,37 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     QCOMPARE(messages.size(), 2);
     QVERIFY2(messages[1].text.startsWith("Der Massenversand dieser Liste vom"), qPrintable(messages[1].text));
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+}
+
+// The list is kept from the bulk window; a typo is refused rather than saved, and a run skips
+// every number on it.
+void TestBulkRun::optOutListEditedAndHonoured() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "01701234567", "", ""}}, "Hallo %name%");
+    bool typoRefused = false;
+    m_prompter->queueDialog([&](QDialog* d) {
+        auto* text = d->findChild<QPlainTextEdit*>("txtNumbers");
+        text->setPlainText("0170 123456x\n");
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        typoRefused = !m_prompter->messages().isEmpty() && !QFile::exists(OptOutList::defaultPath());
+        text->setPlainText("+49 170 1234567\n");
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        return d->result();
+    });
+    QTest::mouseClick(side()->multiSms()->findChild<QPushButton*>("cmdOptOut"), Qt::LeftButton);
+    QVERIFY(typoRefused);
+    OptOutList saved;
+    QVERIFY(saved.load());
+    QCOMPARE(saved.numbers(), QStringList{"00491701234567"});
+
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    waitForReplies(3 + 1 + 1); // one reply, the skipped entry and the summary
+    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    QCOMPARE(bodies.size(), 1);
+    QCOMPARE(fieldsOf(bodies.first()).value("empfaenger"), QByteArray("0049170111"));
+    const QStringList lines = logLines(log());
+    QVERIFY2(lines.at(1).endsWith("Sperrliste: \"B\" (00491701234567) - der Eintrag wurde übersprungen."),
+             qPrintable(lines.at(1)));
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {

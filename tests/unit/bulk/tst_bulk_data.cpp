@@ -1,6 +1,7 @@
 #include "bulk/BulkRun.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
+#include "bulk/OptOutList.h"
 #include "bulk/WebGroup.h"
 #include "gateway/SmsCost.h"
 #include "gateway/SmsSizing.h"
@@ -73,6 +74,7 @@ private slots:
     void groupLinks_data();
     void groupLinks();
     void groupFile();
+    void optOutListKeepsNumbersInTheSentForm();
 
 private:
     QTemporaryDir m_dir;
@@ -352,6 +354,33 @@ void TestBulkData::groupFile() {
     QVERIFY(list.prefixFixedUp());
     QVERIFY(!list.replaceFromLines(WebGroup::lines(QStringLiteral("A;0049;;;\nBroken\n"))));
     QCOMPARE(list.count(), 0);
+}
+
+// However a number was typed or imported, the list holds it as the run sends it; lines that
+// are no number are dropped, and the file is the user's alone.
+void TestBulkData::optOutListKeepsNumbersInTheSentForm() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/sperrliste.txt"));
+    OptOutList list(path);
+    QVERIFY(list.load()); // no file yet: empty
+    QVERIFY(list.numbers().isEmpty());
+    QVERIFY(list.save(
+        {"+49 170 1234567", "0170/1234567", "0043 664 1234567", "kein Anschluss", "", "1701234567"}));
+    QCOMPARE(list.numbers(), QStringList({"00491701234567", "00436641234567"}));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+
+    OptOutList again(path);
+    QVERIFY(again.load());
+    QVERIFY(again.contains(QStringLiteral("00491701234567")));
+    QVERIFY(again.contains(OptOutList::normalised(QStringLiteral("+43 (664) 123-45-67"))));
+    QVERIFY(!again.contains(QStringLiteral("00491709999999")));
+
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.txt"))));
+    QString error;
+    QVERIFY(!OptOutList(dir.filePath(QStringLiteral("folder.txt"))).load(&error));
+    QVERIFY(error.startsWith(QStringLiteral("Die Sperrliste")));
 }
 
 QTEST_GUILESS_MAIN(TestBulkData)
