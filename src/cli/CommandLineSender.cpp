@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <sys/stat.h>
@@ -96,6 +97,9 @@ void CommandLineSender::checkAccount() {
 }
 
 void CommandLineSender::run() {
+    if (!m_command.single)
+        m_pace =
+            BulkPace(m_command.pacePerMinute >= 0 ? m_command.pacePerMinute : BulkPace::storedPerMinute());
     QString optOutError;
     if (!m_command.single && !m_optOut.load(&optOutError)) {
         fail(optOutError + QStringLiteral(" Es wurde nichts gesendet."));
@@ -356,11 +360,17 @@ bool CommandLineSender::interrupt() {
     m_err << QStringLiteral("velmora-send: Abbruch – es wird nichts mehr gesendet. Eine Anfrage, die schon "
                             "unterwegs ist, wird zu Ende gebracht (Strg+C noch einmal beendet sofort).\n");
     m_err.flush();
+    // Waiting for the pace, nothing is on the wire: stop now rather than when the wait is over.
+    if (m_engine && m_engine->isIdle() && m_next < m_requests.size())
+        QMetaObject::invokeMethod(this, &CommandLineSender::postNext, Qt::QueuedConnection);
     return true;
 }
 
 // One at a time: the next request is built only when the one before has ended.
 void CommandLineSender::postNext() {
+    if (m_finished)
+        return; // an interrupt ended the run while a paced wait was pending
+
     if (m_interrupted && m_next < m_requests.size()) {
         m_cutShort = true;
         m_counts[int(JournalOutcome::NotSent)] += int(m_requests.size()) - m_next;
@@ -370,6 +380,12 @@ void CommandLineSender::postNext() {
     while (m_next < m_requests.size()) {
         const Request& r = m_requests.at(m_next);
         if (r.refusal.isEmpty()) {
+            // With a pace, the request waits its turn; Ctrl+C meanwhile is seen when it comes.
+            if (const qint64 wait = m_pace.waitBeforeNext(); wait > 0) {
+                QTimer::singleShot(int(wait), this, &CommandLineSender::postNext);
+                return;
+            }
+            m_pace.markSent();
             post(r);
             return;
         }

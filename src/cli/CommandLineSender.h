@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/BulkPace.h"
 #include "bulk/BulkPreview.h"
 #include "bulk/OptOutList.h"
 #include "cli/SendCommand.h"
@@ -94,6 +95,7 @@ private:
     QHash<int, BulkResume::State> m_carried; // entries an earlier run of the list already tried
     QString m_carriedFrom;
     OptOutList m_optOut; // lists only: a single message is sent as asked
+    BulkPace m_pace;
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
 };

@@ -28,4 +28,6 @@ struct SendCommand {
     // What to do when this list already went out with this text (interrupted, or lately).
     enum class Rerun { Refuse, Resume, Restart };
     Rerun rerun = Rerun::Refuse;
+    // Requests a minute for a list, 0 for no pause; -1: the pace set in Velmora.
+    int pacePerMinute = -1;
 };

@@ -1,6 +1,7 @@
 #include "cli/SendCommandLine.h"
 
 #include "bulk/BulkImport.h"
+#include "bulk/BulkPace.h"
 #include "bulk/BulkRun.h"
 #include "bulk/ImportSource.h"
 #include "bulk/MsmsFile.h"
@@ -28,6 +29,7 @@ const QString kPasswordFile = QStringLiteral("password-file");
 const QString kAllowDuplicates = QStringLiteral("allow-duplicates");
 const QString kResume = QStringLiteral("resume");
 const QString kRestart = QStringLiteral("restart");
+const QString kPace = QStringLiteral("pace");
 const QString kHelp = QStringLiteral("help");
 const QString kVersion = QStringLiteral("version");
 const QString kDebug = QStringLiteral("debug");
@@ -84,6 +86,10 @@ SendCommandLine::SendCommandLine() {
          QStringLiteral("Ging diese Liste schon mit diesem Text hinaus (unterbrochen oder in den letzten 24 "
                         "Stunden): sendet nur an die, die ihn noch nicht bekommen haben.")},
         {kRestart, QStringLiteral("Ging diese Liste schon mit diesem Text hinaus: sendet trotzdem an alle.")},
+        {kPace,
+         QStringLiteral("Höchstens so viele Anfragen pro Minute (0 = ohne Pause; ohne die Option: das in "
+                        "Velmora eingestellte Tempo)."),
+         QStringLiteral("anzahl")},
         {kDryRun, QStringLiteral("Zeigt nur die Vorschau (Texte, Teile, Credits); nichts wird gesendet.")},
         {kJson, QStringLiteral("Gibt je Anfrage ein JSON-Objekt in einer Zeile aus.")},
         {kPasswordFile, QStringLiteral("Liest das Kennwort aus der ersten Zeile der Datei."),
@@ -164,6 +170,15 @@ bool SendCommandLine::readRecipients() {
         return fail(QStringLiteral("Bitte nur eines von --resume und --restart angeben."));
     if ((m_parser.isSet(kResume) || m_parser.isSet(kRestart)) && one)
         return fail(QStringLiteral("--resume und --restart gelten nur für Listen (--file, --csv)."));
+    if (m_parser.isSet(kPace)) {
+        bool ok = false;
+        const int pace = m_parser.value(kPace).toInt(&ok);
+        if (!ok || pace < 0 || pace > BulkPace::kMaxPerMinute)
+            return fail(QStringLiteral("„%1“ ist kein gültiges Tempo (0 bis %2 Anfragen pro Minute).")
+                            .arg(m_parser.value(kPace))
+                            .arg(BulkPace::kMaxPerMinute));
+        m_command.pacePerMinute = pace;
+    }
     m_command.rerun = m_parser.isSet(kResume)    ? SendCommand::Rerun::Resume
                       : m_parser.isSet(kRestart) ? SendCommand::Rerun::Restart
                                                  : SendCommand::Rerun::Refuse;

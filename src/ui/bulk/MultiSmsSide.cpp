@@ -30,6 +30,8 @@ MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {
     m_replyConnection = QObject::connect(&sender, &SendController::bulkRequestEnded, main,
                                          [this](const RequestOutcome& outcome) { logOutcome(outcome); });
     m_idleConnection = QObject::connect(&sender.engine(), &SendEngine::idle, main, [this] { advance(); });
+    m_paceTimer.setSingleShot(true);
+    QObject::connect(&m_paceTimer, &QTimer::timeout, main, [this] { advance(); });
 }
 
 // Runs while the main window is being destroyed: its own state must not be touched here.
@@ -177,6 +179,7 @@ void MultiSmsSide::sendMultiSMS() {
         return;
     }
     frmMultiSMSLog* log = ensureLog();
+    m_pace = BulkPace(BulkPace::storedPerMinute());
     m_next = 0;
     m_counts = {};
     m_cutShort = false;
@@ -252,11 +255,17 @@ void MultiSmsSide::advance() {
             } else if (m_optOut.contains(number)) {
                 m_counts.add(JournalOutcome::NotSent);
                 m_log->prependMessage(OptOutList::skippedText(entry.name, number));
-            } else if (!sendEntry(entry, number) || !m_running) {
-                // Nothing more can go out (see sendEntry), or the window closed meanwhile.
-                if (m_running)
-                    finishRun(false);
+            } else if (pacedLater()) {
+                --m_next; // this entry again when its time has come
                 return;
+            } else {
+                m_pace.markSent();
+                if (!sendEntry(entry, number) || !m_running) {
+                    // Nothing more can go out (see sendEntry), or the window closed meanwhile.
+                    if (m_running)
+                        finishRun(false);
+                    return;
+                }
             }
             if (!m_log)
                 return;
@@ -264,6 +273,17 @@ void MultiSmsSide::advance() {
         }
         m_log->setProgress(i + 1);
     }
+}
+
+// With a pace set, the next request waits for its turn. The run looks in again at least every
+// quarter second, so a cancel is seen at once even at one message a minute.
+bool MultiSmsSide::pacedLater() {
+    const qint64 wait = m_pace.waitBeforeNext();
+    if (wait <= 0)
+        return false;
+    if (!m_paceTimer.isActive())
+        m_paceTimer.start(int(qMin<qint64>(wait, 250)));
+    return true;
 }
 
 // False when the run must stop: the local server's folder takes no more messages, or the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/BulkPace.h"
 #include "bulk/MultiSmsEntry.h"
 #include "bulk/OptOutList.h"
 #include "journal/RequestOutcome.h"
@@ -10,6 +11,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <optional>
 
 class frmMain;
@@ -58,6 +60,7 @@ private:
     void showPreview();
     QList<MultiSmsEntry> entriesToSend(const QList<MultiSmsEntry>& entries) const;
     void advance();
+    bool pacedLater();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void finishRun(bool complete);
     void logOutcome(const RequestOutcome& outcome);
@@ -92,4 +95,6 @@ private:
     bool m_cutShort = false;                    // the user cancelled the run going on
     QPointer<frmBulkPreview> m_preview;
     OptOutList m_optOut; // of the run going on
+    BulkPace m_pace;
+    QTimer m_paceTimer;
 };

@@ -1,5 +1,6 @@
 #include "ui/bulk/frmMultiSMS.h"
 
+#include "bulk/BulkPace.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -114,6 +116,22 @@ void frmMultiSMS::buildUi() {
     connect(cmdOptOut, &QPushButton::clicked, this, &frmMultiSMS::optOutListRequested);
     countRow->addWidget(cmdOptOut);
     layout->addLayout(countRow);
+
+    // For gateways and recipients that want no burst; the run itself waits between requests.
+    auto* paceRow = new QHBoxLayout;
+    auto* paceLabel = new QLabel(QStringLiteral("&Tempo:"), this);
+    spnPace = new QSpinBox(this);
+    spnPace->setObjectName(QStringLiteral("spnPace"));
+    spnPace->setRange(0, BulkPace::kMaxPerMinute);
+    spnPace->setSuffix(QStringLiteral(" SMS pro Minute"));
+    spnPace->setSpecialValueText(QStringLiteral("ohne Pause"));
+    spnPace->setValue(BulkPace::storedPerMinute());
+    paceLabel->setBuddy(spnPace);
+    connect(spnPace, &QSpinBox::valueChanged, this, [](int perMinute) { BulkPace::store(perMinute); });
+    paceRow->addWidget(paceLabel);
+    paceRow->addWidget(spnPace);
+    paceRow->addStretch();
+    layout->addLayout(paceRow);
 
     auto* hint = new QLabel(
         QStringLiteral("Alle Telefonnummern müssen mit einer Ländervorwahl eingegeben werden!"), this);

@@ -9,6 +9,7 @@ class QLineEdit;
 class QModelIndex;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QToolBar;
 class QTreeView;
 
@@ -104,4 +105,5 @@ private:
     QProgressBar* pBar = nullptr;
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdOptOut = nullptr;
+    QSpinBox* spnPace = nullptr;
 };
