@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "bulk/BulkPace.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/OptOutList.h"
 #include "common/ProviderProcess.h"
@@ -11,6 +12,8 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "gateway/SendRequest.h"
+#include "journal/JournalRecorder.h"
+#include "journal/SendJournal.h"
 #include "send/SendEngine.h"
 #include "ui/bulk/BulkPreviewModel.h"
 #include "ui/bulk/MultiSmsSide.h"
@@ -30,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +76,7 @@ private slots:
     void cancelDuringFirstRequest();
     void reimportedListOffersItsInterruptedRun();
     void optOutListEditedAndHonoured();
+    void paceSetInTheWindowSpacesRequests();
     void secondRunRefusedWhileRunning();
     void silentGatewayDoesNotStopTheRun();
     void closeDuringRunPostsNothingMore();
@@ -313,6 +318,30 @@ void TestBulkRun::optOutListEditedAndHonoured() {
     const QStringList lines = logLines(log());
     QVERIFY2(lines.at(1).endsWith("Sperrliste: \"B\" (00491701234567) - der Eintrag wurde übersprungen."),
              qPrintable(lines.at(1)));
+}
+
+// The pace chosen in the bulk window is kept and spaces the run's requests.
+void TestBulkRun::paceSetInTheWindowSpacesRequests() {
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
+              "Hallo %name%");
+    auto* pace = side()->multiSms()->findChild<QSpinBox*>("spnPace");
+    QCOMPARE(pace->text(), QStringLiteral("ohne Pause"));
+    pace->setValue(300); // one request every 200 ms
+    QCOMPARE(BulkPace::storedPerMinute(), 300);
+    SendJournal& journal = m_main->sender().journal().journal();
+    const qint64 before = journal.entries().isEmpty() ? 0 : journal.entries().first().id;
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    waitForReplies(9 + 1);
+    QList<QDateTime> times;
+    for (const JournalEntry& e : journal.entries()) {
+        if (e.id > before)
+            times.prepend(e.time);
+    }
+    QCOMPARE(times.size(), 3);
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i - 1).msecsTo(times.at(i)) >= 200,
+                 qPrintable(QString::number(times.at(i - 1).msecsTo(times.at(i)))));
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {
