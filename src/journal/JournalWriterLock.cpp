@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,12 +45,21 @@ bool JournalWriterLock::acquire(qint64 firstId) {
         std::rename(QFile::encodeName(m_file.fileName()).constData(),
                     QFile::encodeName(m_journalPath + kLive + token).constData()) == 0) {
         m_token = token;
+        m_firstId = firstId;
         return true;
     }
     m_error = errno != 0 ? qt_error_string(errno) : m_file.errorString();
     m_file.close();
     m_file.remove();
     return false;
+}
+
+// Removed while still locked: no other program takes it for a gone writer's meanwhile.
+void JournalWriterLock::discard() {
+    if (!isHeld())
+        return;
+    ::unlink(QFile::encodeName(m_file.fileName()).constData());
+    m_file.close();
 }
 
 void JournalWriterLock::settleGone(const QString& journalPath,

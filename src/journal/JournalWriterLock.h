@@ -22,6 +22,9 @@ public:
     bool acquire(qint64 firstId);
     bool isHeld() const { return m_file.isOpen(); }
     QString token() const { return m_token; }
+    qint64 firstId() const { return m_firstId; }
+    // This writer's rows are settled: the file goes with the lock.
+    void discard();
     QString errorString() const { return m_error; }
 
     // Hands the token and first id of each writer that is gone to settle; its file goes once
@@ -34,4 +37,5 @@ private:
     QFile m_file;
     QString m_token;
     QString m_error;
+    qint64 m_firstId = 0;
 };

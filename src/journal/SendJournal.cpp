@@ -46,9 +46,15 @@ QString containsPattern(const QString& text) {
 // Separators people put into numbers; the search and the stored numbers both go without them.
 const QString kNumberSeparators = QStringLiteral(" /-");
 
-// A number as typed ("+49 170 555-0042", "0049170...", "0170 ...") in the forms the journal may
-// hold it in: international with "00" first, and the national one for German numbers.
-QStringList numberForms(const QString& typed) {
+// A LIKE pattern that finds text at the start.
+QString prefixPattern(const QString& text) {
+    return containsPattern(text).mid(1);
+}
+
+// A number as typed ("+49 170 555-0042", "0049170...", "0170 ...") without separators, and two
+// patterns: the number anywhere, and its other form for German numbers (international with "00"
+// first, or national) at the start, where that form begins.
+QStringList numberPatterns(const QString& typed) {
     QString n;
     for (const QChar c : typed) {
         if (!c.isSpace() && !kNumberSeparators.contains(c))
@@ -56,12 +62,18 @@ QStringList numberForms(const QString& typed) {
     }
     if (n.startsWith(u'+'))
         n = QStringLiteral("00") + n.mid(1);
-    if (n.startsWith(QLatin1String("0049")))
-        return {n, u'0' + n.mid(4)};
-    if (n.startsWith(u'0') && !n.startsWith(QLatin1String("00")))
-        return {n, QStringLiteral("0049") + n.mid(1)};
-    return {n, n};
+    QString other;
+    if (n.startsWith(QLatin1String("0049")) && n.size() > 4)
+        other = u'0' + n.mid(4);
+    else if (n.startsWith(u'0') && !n.startsWith(QLatin1String("00")) && n.size() > 1)
+        other = QStringLiteral("0049") + n.mid(1);
+    return {n, containsPattern(n), other.isEmpty() ? containsPattern(n) : prefixPattern(other)};
 }
+
+// The stored number compared the same way: without separators, "00" for "+".
+const char* const kPlainNumber =
+    "REPLACE(REPLACE(REPLACE(REPLACE(recipient_number, ' ', ''), '/', ''), '-', ''), "
+    "'+', '00')";
 
 } // namespace
 
@@ -74,6 +86,11 @@ SendJournal::~SendJournal() {
     if (m_open && commitIntents() && m_log)
         m_log->discard();
     m_writer.reset();
+    // No outcome reaches a row of this writer any more; when they cannot be settled now, the
+    // next program to open the journal does it.
+    if (m_open && m_writerLock && m_writerLock->isHeld() &&
+        settleRowsOf(m_writerLock->token(), m_writerLock->firstId()))
+        m_writerLock->discard();
     m_writerLock.reset();
     m_log.reset();
     m_rows.reset();
@@ -524,31 +541,33 @@ QSqlQuery SendJournal::filtered(const QString& columns, const QString& order, co
     commitIntents();
     QSqlQuery q(database());
     q.setForwardOnly(false);
-    // One fixed statement: an empty value switches its condition off. Numbers are compared
-    // without separators and with "00" for "+", the way the search term is.
+    // One fixed statement: an empty value switches its condition off.
     const QString sql =
-        QStringLiteral(
-            "SELECT %1 FROM messages WHERE "
-            "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
-            "(? = '' OR REPLACE(REPLACE(REPLACE(REPLACE(recipient_number, ' ', ''), '/', ''), '-', ''), '+', "
-            "'00') LIKE ? ESCAPE '\\' OR REPLACE(REPLACE(REPLACE(REPLACE(recipient_number, ' ', ''), '/', "
-            "''), "
-            "'-', ''), '+', '00') LIKE ? ESCAPE '\\') AND "
-            "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND (? = '' OR outcome = ?) %2")
-            .arg(columns, order);
+        QStringLiteral("SELECT %1 FROM messages WHERE "
+                       "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
+                       "(? = '' OR %3 LIKE ? ESCAPE '\\' OR %3 LIKE ? ESCAPE '\\') AND "
+                       "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND "
+                       "(? = '' OR outcome = ?) %2")
+            .arg(columns, order, QLatin1String(kPlainNumber));
     if (!prepare(q, sql))
         return q;
     const QString text = f.text.trimmed();
-    const QStringList numbers = numberForms(f.number);
+    const QStringList number = numberPatterns(f.number);
     const QString from = f.from.isValid() ? JournalRows::stamp(f.from.startOfDay()) : QString();
     const QString to = f.to.isValid() ? JournalRows::stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
-    const QList<QVariant> values = {JournalRows::text(text),        containsPattern(text),
-                                    containsPattern(text),          JournalRows::text(numbers.at(0)),
-                                    containsPattern(numbers.at(0)), containsPattern(numbers.at(1)),
-                                    JournalRows::text(from),        JournalRows::text(from),
-                                    JournalRows::text(to),          JournalRows::text(to),
-                                    JournalRows::text(outcome),     JournalRows::text(outcome)};
+    const QList<QVariant> values = {JournalRows::text(text),
+                                    containsPattern(text),
+                                    containsPattern(text),
+                                    JournalRows::text(number.at(0)),
+                                    number.at(1),
+                                    number.at(2),
+                                    JournalRows::text(from),
+                                    JournalRows::text(from),
+                                    JournalRows::text(to),
+                                    JournalRows::text(to),
+                                    JournalRows::text(outcome),
+                                    JournalRows::text(outcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
