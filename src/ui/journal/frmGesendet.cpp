@@ -148,12 +148,18 @@ void frmGesendet::refresh() {
     lblStatus->setText(countText(m_journal.count(filter())));
 }
 
-// Once, when there are rows to measure: later the widths are the user's.
+// Times, outcomes and figures always as wide as they are; the others fitted once, when there
+// are rows to measure, and then the user's to change.
 void frmGesendet::fitColumns() {
+    QHeaderView* header = lvJournal->horizontalHeader();
+    for (int column : {JournalTableModel::Created, JournalTableModel::Part, JournalTableModel::Cost,
+                       JournalTableModel::JobStart, JournalTableModel::Outcome})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (m_columnsFitted || m_model->rowCount() == 0)
         return;
     m_columnsFitted = true;
-    lvJournal->resizeColumnsToContents();
+    for (int column : {JournalTableModel::Name, JournalTableModel::Number, JournalTableModel::Text})
+        lvJournal->resizeColumnToContents(column);
     // A long text would push the outcome out of sight; its whole text is the cell's tooltip.
     const int most = lvJournal->fontMetrics().averageCharWidth() * 40;
     if (lvJournal->columnWidth(JournalTableModel::Text) > most)

@@ -368,6 +368,11 @@ void tst_sentJournal::windowShowsEachRowAsItIs() {
     QCOMPARE(model->index(0, JournalTableModel::JobStart).data().toString(), scheduled);
     auto* view = child<QTableView>(&window, "lvJournal");
     QVERIFY(!view->isColumnHidden(JournalTableModel::JobStart));
+    for (int column : {JournalTableModel::Created, JournalTableModel::JobStart, JournalTableModel::Outcome,
+                       JournalTableModel::Cost}) {
+        const QString cell = model->index(0, column).data().toString();
+        QVERIFY2(view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(cell), qPrintable(cell));
+    }
     QCOMPARE(child<QLabel>(&window, "lblStatus")->text(), QStringLiteral("1 Eintrag"));
 }
 
