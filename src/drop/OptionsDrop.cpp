@@ -5,6 +5,10 @@
 
 namespace OptionsDrop {
 
+bool isWriting(DropConfirmation::Variant variant) {
+    return variant == DropConfirmation::Variant::Single || variant == DropConfirmation::Variant::Group;
+}
+
 XmlDrop::WriteResult write(const cOptionen& o, const QString& password, const QString& number,
                            const QString& text, const QString& productName, const QString& version) {
     DropMessage message;
@@ -14,19 +18,19 @@ XmlDrop::WriteResult write(const cOptionen& o, const QString& password, const QS
     message.productName = productName;
     message.version = version;
 
-    XmlDrop::WriteResult result;
-    result.ok = true;
-    switch (DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser())) {
+    const DropConfirmation::Variant variant =
+        DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
+    switch (variant) {
     case DropConfirmation::Variant::Single:
-        result = XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), password, o.xmlUser()}, message);
-        break;
+        return XmlDrop::writeSingleDrop(o.XmlPfad(), {o.Username(), password, o.xmlUser()}, message);
     case DropConfirmation::Variant::Group:
-        result = XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
-        break;
+        return XmlDrop::writeGroupDrop(o.XmlPfad(), {o.xmlGroup(), o.xmlUser(), o.xmlSecretKey()}, message);
     default:
         break;
     }
-    return result;
+    XmlDrop::WriteResult nothing;
+    nothing.error = DropConfirmation::text(variant);
+    return nothing;
 }
 
 } // namespace OptionsDrop

@@ -10,7 +10,8 @@ namespace {
 QAtomicInt g_writers;
 } // namespace
 
-JournalBatchWriter::JournalBatchWriter(const QString& journalPath) : m_path(journalPath) {}
+JournalBatchWriter::JournalBatchWriter(const QString& journalPath, const QString& writer)
+    : m_path(journalPath), m_writerToken(writer) {}
 
 JournalBatchWriter::~JournalBatchWriter() {
     {
@@ -62,8 +63,10 @@ void JournalBatchWriter::run() {
             Result result;
             if (!rows) {
                 db = JournalRows::connect(name, m_path, &result.error);
-                if (db.isValid())
+                if (db.isValid()) {
                     rows = std::make_unique<JournalRows>(db);
+                    rows->setWriter(m_writerToken);
+                }
             }
             if (rows && rows->isReady())
                 result.ok = rows->write(batch.entries, batch.updates);

@@ -25,7 +25,8 @@ public:
         Batch batch; // what was not written, to be tried again
     };
 
-    explicit JournalBatchWriter(const QString& journalPath);
+    // writer: the token its rows carry (see JournalWriterLock).
+    JournalBatchWriter(const QString& journalPath, const QString& writer);
     // Waits for the batch under way.
     ~JournalBatchWriter();
     JournalBatchWriter(const JournalBatchWriter&) = delete;
@@ -42,6 +43,7 @@ private:
     void run();
 
     const QString m_path;
+    const QString m_writerToken;
     bool m_busy = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;

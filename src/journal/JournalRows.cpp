@@ -10,7 +10,7 @@ JournalRows::JournalRows(const QSqlDatabase& db) : m_db(db) {
         handle,
         "INSERT OR IGNORE INTO messages (created, recipient_name, recipient_number, text, part, parts, "
         "cost_per_sms, endpoint, job_start, job_rule, job_end, run_id, entry_index, outcome, reply, "
-        "updated, id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "updated, id, writer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     if (!insert->isValid()) {
         fail(insert->error());
         return;
@@ -123,6 +123,7 @@ bool JournalRows::insert(const JournalEntry& e, qint64* id, bool withId) {
         q.bind(16, stamp(e.updated));
     if (withId)
         q.bind(17, e.id);
+    q.bind(18, m_writer);
     if (!q.run())
         return fail(q.error());
     *id = q.lastInsertId();

@@ -28,6 +28,9 @@ public:
     // SQL NULL never stands for an empty text.
     static QVariant text(const QString& s);
 
+    // The token of the writer whose rows insert() writes (see JournalWriterLock).
+    void setWriter(const QString& token) { m_writer = token; }
+
     bool isReady() const { return m_insert && m_update; }
     QString error() const { return m_error; }
     // withId: the row takes the entry's id (a request recorded ahead), else the next free one.
@@ -44,4 +47,5 @@ private:
     std::unique_ptr<SqliteStatement> m_insert;
     std::unique_ptr<SqliteStatement> m_update;
     QString m_error;
+    QString m_writer;
 };

@@ -110,13 +110,14 @@ void RequestOutcome::Counts::add(JournalOutcome outcome) {
 }
 
 QString RequestOutcome::summary(const Counts& c) {
-    return QStringLiteral("Ergebnis: %1 %2, %3 %4, %5 %6, %7 %8")
-        .arg(c.confirmed)
-        .arg(JournalOutcomes::label(JournalOutcome::Confirmed))
-        .arg(c.refused)
-        .arg(JournalOutcomes::label(JournalOutcome::Refused))
-        .arg(c.notSent)
-        .arg(JournalOutcomes::label(JournalOutcome::NotSent))
-        .arg(c.unknown)
-        .arg(JournalOutcomes::label(JournalOutcome::Unknown));
+    const QString cut = c.cancelled ? QStringLiteral("Abgebrochen – ") : QString();
+    return cut + QStringLiteral("Ergebnis: %1 %2, %3 %4, %5 %6, %7 %8")
+                     .arg(c.confirmed)
+                     .arg(JournalOutcomes::label(JournalOutcome::Confirmed))
+                     .arg(c.refused)
+                     .arg(JournalOutcomes::label(JournalOutcome::Refused))
+                     .arg(c.notSent)
+                     .arg(JournalOutcomes::label(JournalOutcome::NotSent))
+                     .arg(c.unknown)
+                     .arg(JournalOutcomes::label(JournalOutcome::Unknown));
 }

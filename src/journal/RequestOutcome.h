@@ -33,9 +33,11 @@ struct RequestOutcome {
         int refused = 0;
         int notSent = 0;
         int unknown = 0;
+        bool cancelled = false; // entries were left out because the user cancelled the run
         void add(JournalOutcome outcome);
     };
-    // The closing line of a run: "Ergebnis: 3 bestätigt, 1 abgelehnt, 0 nicht gesendet, 1 unklar".
+    // The closing line of a run: "Ergebnis: 3 bestätigt, 1 abgelehnt, 0 nicht gesendet, 1 unklar",
+    // after "Abgebrochen – " when the run was cancelled before its last entry.
     static QString summary(const Counts& counts);
 
     // The box of a single send whose request did not reach the gateway.

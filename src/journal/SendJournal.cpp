@@ -4,6 +4,7 @@
 #include "journal/JournalBatchWriter.h"
 #include "journal/JournalFiles.h"
 #include "journal/JournalRows.h"
+#include "journal/JournalWriterLock.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -19,7 +20,7 @@ namespace {
 QString g_testPath;
 QAtomicInt g_connections;
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Ids taken at a time for a writer's intents: one commit per block.
 constexpr qint64 kIdBlock = 512;
 
@@ -42,6 +43,38 @@ QString containsPattern(const QString& text) {
     return u'%' + escaped + u'%';
 }
 
+// Separators people put into numbers; the search and the stored numbers both go without them.
+const QString kNumberSeparators = QStringLiteral(" /-");
+
+// A LIKE pattern that finds text at the start.
+QString prefixPattern(const QString& text) {
+    return containsPattern(text).mid(1);
+}
+
+// A number as typed ("+49 170 555-0042", "0049170...", "0170 ...") without separators, and two
+// patterns: the number anywhere, and its other form for German numbers (international with "00"
+// first, or national) at the start, where that form begins.
+QStringList numberPatterns(const QString& typed) {
+    QString n;
+    for (const QChar c : typed) {
+        if (!c.isSpace() && !kNumberSeparators.contains(c))
+            n += c;
+    }
+    if (n.startsWith(u'+'))
+        n = QStringLiteral("00") + n.mid(1);
+    QString other;
+    if (n.startsWith(QLatin1String("0049")) && n.size() > 4)
+        other = u'0' + n.mid(4);
+    else if (n.startsWith(u'0') && !n.startsWith(QLatin1String("00")) && n.size() > 1)
+        other = QStringLiteral("0049") + n.mid(1);
+    return {n, containsPattern(n), other.isEmpty() ? containsPattern(n) : prefixPattern(other)};
+}
+
+// The stored number compared the same way: without separators, "00" for "+".
+const char* const kPlainNumber =
+    "REPLACE(REPLACE(REPLACE(REPLACE(recipient_number, ' ', ''), '/', ''), '-', ''), "
+    "'+', '00')";
+
 } // namespace
 
 SendJournal::SendJournal(const QString& filePath)
@@ -53,6 +86,12 @@ SendJournal::~SendJournal() {
     if (m_open && commitIntents() && m_log)
         m_log->discard();
     m_writer.reset();
+    // No outcome reaches a row of this writer any more; when they cannot be settled now, the
+    // next program to open the journal does it.
+    if (m_open && m_writerLock && m_writerLock->isHeld() &&
+        settleRowsOf(m_writerLock->token(), m_writerLock->firstId()))
+        m_writerLock->discard();
+    m_writerLock.reset();
     m_log.reset();
     m_rows.reset();
     if (QSqlDatabase::contains(m_connection)) {
@@ -73,6 +112,10 @@ QString SendJournal::defaultPath() {
 
 void SendJournal::setDefaultPathForTests(const QString& path) {
     g_testPath = path;
+}
+
+QString SendJournal::writerGoneText() {
+    return QStringLiteral("Das Programm wurde beendet, bevor feststand, ob die Nachricht versendet wurde.");
 }
 
 QSqlDatabase SendJournal::database() const {
@@ -121,9 +164,16 @@ bool SendJournal::open() {
     // rows cannot be committed now is tried again by the next open.
     IntentLog::takeOver(m_path, [this](const IntentLog::Records& records) {
         // The killed writer may have committed a row before its outcome came: outcomes are
-        // set on the rows, never merged into entries that may be there already.
-        for (const JournalEntry& e : records.entries)
+        // set on the rows, never merged into entries that may be there already. One still on
+        // its way will hear of no outcome any more.
+        for (JournalEntry e : records.entries) {
+            if (e.outcome == JournalOutcome::Pending) {
+                e.outcome = JournalOutcome::Unknown;
+                e.reply = writerGoneText();
+                e.updated = QDateTime::currentDateTimeUtc();
+            }
             stageEntry(e);
+        }
         m_intentUpdates.append(records.updates);
         if (commitIntents())
             return true;
@@ -132,42 +182,108 @@ bool SendJournal::open() {
         m_intentUpdates.clear();
         return false;
     });
+    JournalWriterLock::settleGone(
+        m_path, [this](const QString& token, qint64 firstId) { return settleRowsOf(token, firstId); });
     return true;
 }
 
+// Only rows still waiting: an outcome the writer set before it ended stays.
+bool SendJournal::settleRowsOf(const QString& token, qint64 firstId) {
+    QSqlQuery q(database());
+    if (!prepare(q, QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? "
+                                   "WHERE id > ? AND writer = ? AND outcome = ?")))
+        return false;
+    q.addBindValue(JournalOutcomes::key(JournalOutcome::Unknown));
+    q.addBindValue(writerGoneText());
+    q.addBindValue(JournalRows::stamp(QDateTime::currentDateTimeUtc()));
+    q.addBindValue(firstId);
+    q.addBindValue(JournalRows::text(token));
+    q.addBindValue(JournalOutcomes::key(JournalOutcome::Pending));
+    return q.exec() || fail(q);
+}
+
+// The lock is taken with this writer's first row, so a journal only read leaves no file.
+void SendJournal::ensureWriter() {
+    if (m_writerLock)
+        return;
+    m_writerLock = std::make_unique<JournalWriterLock>(m_path);
+    QSqlQuery q(database());
+    // Every row written from now on lies above every id given out so far.
+    if (!q.exec(QStringLiteral(
+            "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'messages'), 0), "
+            "COALESCE((SELECT MAX(id) FROM messages), 0))")) ||
+        !q.next())
+        return;
+    // Without a lock the rows carry no writer: they wait for an outcome as before.
+    if (m_writerLock->acquire(q.value(0).toLongLong()))
+        m_rows->setWriter(m_writerLock->token());
+}
+
 bool SendJournal::createSchema() {
-    QSqlDatabase db = database();
-    QSqlQuery q(db);
+    QSqlQuery q(database());
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
         return fail(q);
     if (q.value(0).toInt() >= kSchemaVersion)
         return true;
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS messages ("
-                       "id INTEGER PRIMARY KEY AUTOINCREMENT, created TEXT NOT NULL, updated TEXT, "
-                       "recipient_name TEXT NOT NULL DEFAULT '', recipient_number TEXT NOT NULL DEFAULT '', "
-                       "text TEXT NOT NULL DEFAULT '', part INTEGER NOT NULL DEFAULT 1, "
-                       "parts INTEGER NOT NULL DEFAULT 1, cost_per_sms INTEGER NOT NULL DEFAULT 0, "
-                       "endpoint TEXT NOT NULL DEFAULT '', job_start TEXT NOT NULL DEFAULT '', "
-                       "job_rule TEXT NOT NULL DEFAULT '', job_end TEXT NOT NULL DEFAULT '', "
-                       "run_id TEXT NOT NULL DEFAULT '', entry_index INTEGER NOT NULL DEFAULT -1, "
-                       "outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT '')"),
-        // No index on messages: each one costs every send a page write; lists run by id, and a
-        // run's rows are found from the id it started at.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS runs ("
-                       "run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL DEFAULT '', "
-                       "entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, "
-                       "closed INTEGER NOT NULL DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
-        QStringLiteral("PRAGMA user_version = 1"),
-    };
-    return inTransaction([&] {
-        for (const QString& sql : statements) {
-            if (!q.exec(sql))
-                return fail(q);
-        }
+    q.finish();
+    // Taken for writing at once: two programs opening an older file together change it once.
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(q);
+    if (!migrate(q)) {
+        const QString error = m_error;
+        q.exec(QStringLiteral("ROLLBACK"));
+        return fail(error);
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        fail(q);
+        q.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool SendJournal::migrate(QSqlQuery& q) {
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(q);
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version >= kSchemaVersion)
         return true;
-    });
+    QStringList statements;
+    if (version < 1) {
+        statements = {
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS messages ("
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, created TEXT NOT NULL, updated TEXT, "
+                "recipient_name TEXT NOT NULL DEFAULT '', recipient_number TEXT NOT NULL DEFAULT '', "
+                "text TEXT NOT NULL DEFAULT '', part INTEGER NOT NULL DEFAULT 1, "
+                "parts INTEGER NOT NULL DEFAULT 1, cost_per_sms INTEGER NOT NULL DEFAULT 0, "
+                "endpoint TEXT NOT NULL DEFAULT '', job_start TEXT NOT NULL DEFAULT '', "
+                "job_rule TEXT NOT NULL DEFAULT '', job_end TEXT NOT NULL DEFAULT '', "
+                "run_id TEXT NOT NULL DEFAULT '', entry_index INTEGER NOT NULL DEFAULT -1, "
+                "outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT '', "
+                "writer TEXT NOT NULL DEFAULT '')"),
+            // No index on messages: each one costs every send a page write; lists run by id, and a
+            // run's rows are found from the id it started at.
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS runs ("
+                "run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL DEFAULT '', "
+                "entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, "
+                "closed INTEGER NOT NULL DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS runs_list ON runs (list_key, closed)"),
+        };
+    } else {
+        statements = {QStringLiteral("ALTER TABLE messages ADD COLUMN writer TEXT NOT NULL DEFAULT ''")};
+    }
+    statements << QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion);
+    for (const QString& sql : statements) {
+        if (!q.exec(sql))
+            return fail(q);
+    }
+    if (version < 1)
+        return true;
+    // The rows of a version that did not mark its writers: none of those runs any more.
+    return settleRowsOf(QString(), 0);
 }
 
 bool SendJournal::inTransaction(const std::function<bool()>& work) {
@@ -198,6 +314,7 @@ qint64 SendJournal::record(const JournalEntry& e) {
     if (!open())
         return 0;
     commitIntents();
+    ensureWriter();
     qint64 id = 0;
     return insert(e, &id, false) ? id : 0;
 }
@@ -205,6 +322,7 @@ qint64 SendJournal::record(const JournalEntry& e) {
 qint64 SendJournal::recordIntent(const JournalEntry& entry) {
     if (!open())
         return 0;
+    ensureWriter();
     if (!m_log) {
         m_log = std::make_unique<IntentLog>(m_path);
         if (!m_log->open())
@@ -280,7 +398,8 @@ bool SendJournal::commitIntentsInBackground() {
     if (!m_open || !m_log || !m_log->isOpen())
         return commitIntents();
     if (!m_writer)
-        m_writer = std::make_unique<JournalBatchWriter>(m_path);
+        m_writer =
+            std::make_unique<JournalBatchWriter>(m_path, m_writerLock ? m_writerLock->token() : QString());
     m_logSizeAtHandOver = m_log->size();
     m_writer->start({std::exchange(m_intents, {}), std::exchange(m_intentUpdates, {})});
     m_intentAt.clear();
@@ -408,6 +527,15 @@ QStringList SendJournal::columnNames() {
 }
 
 QSqlQuery SendJournal::query(const JournalFilter& f) {
+    return filtered(QLatin1String(kColumns), QStringLiteral("ORDER BY id DESC"), f);
+}
+
+qint64 SendJournal::count(const JournalFilter& f) {
+    QSqlQuery q = filtered(QStringLiteral("COUNT(*)"), QString(), f);
+    return q.isActive() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QSqlQuery SendJournal::filtered(const QString& columns, const QString& order, const JournalFilter& f) {
     if (!open())
         return QSqlQuery();
     commitIntents();
@@ -415,29 +543,31 @@ QSqlQuery SendJournal::query(const JournalFilter& f) {
     q.setForwardOnly(false);
     // One fixed statement: an empty value switches its condition off.
     const QString sql =
-        QStringLiteral(
-            "SELECT %1 FROM messages WHERE "
-            "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
-            "(? = '' OR recipient_number LIKE ? ESCAPE '\\' OR recipient_number LIKE ? ESCAPE '\\') AND "
-            "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND (? = '' OR outcome = ?) "
-            "ORDER BY id DESC")
-            .arg(QLatin1String(kColumns));
+        QStringLiteral("SELECT %1 FROM messages WHERE "
+                       "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
+                       "(? = '' OR %3 LIKE ? ESCAPE '\\' OR %3 LIKE ? ESCAPE '\\') AND "
+                       "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND "
+                       "(? = '' OR outcome = ?) %2")
+            .arg(columns, order, QLatin1String(kPlainNumber));
     if (!prepare(q, sql))
         return q;
     const QString text = f.text.trimmed();
-    const QString number = f.number.trimmed();
-    // Numbers are kept as sent ("0049170..."); the user types them as dialled ("0170...").
-    const QString international = number.startsWith(u'0') && !number.startsWith(QLatin1String("00"))
-                                      ? QStringLiteral("0049") + number.mid(1)
-                                      : number;
+    const QStringList number = numberPatterns(f.number);
     const QString from = f.from.isValid() ? JournalRows::stamp(f.from.startOfDay()) : QString();
     const QString to = f.to.isValid() ? JournalRows::stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
-    const QList<QVariant> values = {
-        JournalRows::text(text),   containsPattern(text),      containsPattern(text),
-        JournalRows::text(number), containsPattern(number),    containsPattern(international),
-        JournalRows::text(from),   JournalRows::text(from),    JournalRows::text(to),
-        JournalRows::text(to),     JournalRows::text(outcome), JournalRows::text(outcome)};
+    const QList<QVariant> values = {JournalRows::text(text),
+                                    containsPattern(text),
+                                    containsPattern(text),
+                                    JournalRows::text(number.at(0)),
+                                    number.at(1),
+                                    number.at(2),
+                                    JournalRows::text(from),
+                                    JournalRows::text(from),
+                                    JournalRows::text(to),
+                                    JournalRows::text(to),
+                                    JournalRows::text(outcome),
+                                    JournalRows::text(outcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())

@@ -17,12 +17,16 @@
 class IntentLog;
 class JournalBatchWriter;
 class JournalRows;
+class JournalWriterLock;
 
 // The journal of sent messages: one SQLite file in the user's data folder, shared by the
 // window, the command-line sender and any reader. Each instance has its own connection; the
 // file runs in WAL mode, so readers never block the sender and a killed process loses no
 // committed row. Every statement is prepared with bound values. Nothing here stops a send:
 // a failed write returns false/0 and says why in lastError().
+// Each row carries the token of the writer that made it (see JournalWriterLock): opening the
+// journal settles the rows of writers that are gone, which no outcome will reach any more, as
+// of unknown fate.
 class SendJournal {
 public:
     // filePath empty: defaultPath().
@@ -39,6 +43,8 @@ public:
     // Creates the folder and the tables when missing. Cheap once open; may be called again
     // after a failure.
     bool open();
+    // The reply of a request whose writer ended before its outcome was known.
+    static QString writerGoneText();
     bool isOpen() const { return m_open; }
     QString filePath() const { return m_path; }
     QString connectionName() const { return m_connection; }
@@ -73,6 +79,8 @@ public:
     QList<JournalEntry> entries(const JournalFilter& filter = {}, int limit = -1);
     // The same as an executed query, columns as columnNames(), for a model or an export.
     QSqlQuery query(const JournalFilter& filter);
+    // How many rows the filter finds; -1 when the journal cannot be read.
+    qint64 count(const JournalFilter& filter);
     static QStringList columnNames();
 
     // ---- Bulk runs -------------------------------------------------------------------
@@ -94,6 +102,11 @@ private:
     qint64 firstIdOfNextRun();
     bool fail(const QString& what);
     bool createSchema();
+    bool migrate(QSqlQuery& q);
+    void ensureWriter();
+    void settleGoneWriters();
+    bool settleRowsOf(const QString& token, qint64 firstId);
+    QSqlQuery filtered(const QString& columns, const QString& order, const JournalFilter& filter);
     bool prepare(QSqlQuery& q, const QString& sql);
     bool insert(const JournalEntry& entry, qint64* id, bool withId);
     bool update(const Update& u, bool requireRow);
@@ -113,6 +126,7 @@ private:
     QList<Update> m_intentUpdates;
     QList<Update> m_unlogged; // staged outcomes the intent log does not have yet
     std::unique_ptr<JournalBatchWriter> m_writer;
+    std::unique_ptr<JournalWriterLock> m_writerLock;
     qint64 m_logSizeAtHandOver = 0;
     // Ids taken for this writer's intents, so they are known before their rows exist.
     qint64 m_nextId = 0;

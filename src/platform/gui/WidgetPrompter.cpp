@@ -1,5 +1,7 @@
 #include "platform/gui/WidgetPrompter.h"
 
+#include "platform/gui/FileDialogFilters.h"
+
 #include <QAbstractButton>
 #include <QDialog>
 #include <QFileDialog>
@@ -53,7 +55,13 @@ QMessageBox::StandardButton WidgetPrompter::message(QWidget* parent, Icon icon, 
 
 QString WidgetPrompter::openFileName(QWidget* parent, const QString& title, const QString& dir,
                                      const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, title, dir, filter);
+    QFileDialog dialog(parent, title, dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FileDialogFilters::apply(dialog, filter);
+    if (dialog.exec() != QDialog::Accepted) // nested loop: a modal window
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 QString WidgetPrompter::saveFileName(QWidget* parent, const QString& title, const QString& dir,

@@ -12,8 +12,9 @@ QString initialFolder() {
 }
 
 QString chooseOpenFile(QWidget* owner) {
-    // "*.*" would hide files without an extension here; "*" is every file.
-    const QString filter = MsmsFile::kFilter + QStringLiteral(";;All Files (*)");
+    // The dialog shows "All Files (*.*)" as written and still lists files without a dot: the
+    // production prompter matches "*.*" as every file (see FileDialogFilters).
+    const QString filter = MsmsFile::kFilter + QStringLiteral(";;") + MsmsFile::kAllFilesFilter;
     return Prompter::instance().openFileName(owner, MsmsFile::kOpenTitle, initialFolder(), filter).trimmed();
 }
 

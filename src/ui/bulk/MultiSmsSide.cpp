@@ -242,8 +242,9 @@ void MultiSmsSide::advance() {
         const int i = ++m_next;
         if (m_log->cancelSend()) {
             m_cutShort = true;
-            m_counts.add(JournalOutcome::NotSent);
             m_log->setStatus(BulkRun::kCancelling);
+            if (!skippedByContinuation(i - 1))
+                cancelEntry(entry);
         } else {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (skippedByContinuation(i - 1)) {
@@ -284,6 +285,23 @@ bool MultiSmsSide::pacedLater() {
     if (!m_paceTimer.isActive())
         m_paceTimer.start(int(qMin<qint64>(wait, 250)));
     return true;
+}
+
+// An entry the cancelled run leaves out is not sent, and its rows in the journal say so: a
+// later run of the list offers it again.
+void MultiSmsSide::cancelEntry(const MultiSmsEntry& entry) {
+    m_counts.add(JournalOutcome::NotSent);
+    m_counts.cancelled = true;
+    const QString number = BulkRun::recipientNumber(entry.number);
+    if (number.isEmpty())
+        return;
+    m_action.entryIndex = m_next - 1;
+    m_main->sender().recordNotSent(m_action, number, BulkRun::personalise(m_template, entry), entry.name,
+                                   cancelledReply());
+}
+
+QString MultiSmsSide::cancelledReply() {
+    return QStringLiteral("Abbruch durch User");
 }
 
 // False when the run must stop: the local server's folder takes no more messages, or the
@@ -336,14 +354,15 @@ void MultiSmsSide::showReplyMessages(const QStringList& messages) {
 // ---- Interrupted runs -------------------------------------------------------------------
 
 QString MultiSmsSide::continueQuestion(const QDateTime& started, int done, int open, int unknown) {
-    QString text =
-        QStringLiteral("Der Massenversand dieser Liste vom %1 wurde nicht abgeschlossen.\r\n"
-                       "%2 Nachrichten wurden bereits versendet oder vom SMS Gateway abgelehnt, %3 noch "
-                       "nicht.")
-            .arg(QLocale().toString(started, QStringLiteral("dd.MM.yyyy HH:mm")))
-            .arg(done)
-            .arg(open);
-    if (unknown > 0)
+    const QString doneText =
+        done == 1 ? QStringLiteral("1 Nachricht wurde") : QStringLiteral("%1 Nachrichten wurden").arg(done);
+    QString text = QStringLiteral("Der Massenversand dieser Liste vom %1 wurde nicht abgeschlossen.\r\n"
+                                  "%2 bereits versendet oder vom SMS Gateway abgelehnt, %3 noch nicht.")
+                       .arg(QLocale().toString(started, QStringLiteral("dd.MM.yyyy HH:mm")), doneText)
+                       .arg(open);
+    if (unknown == 1)
+        text += QStringLiteral("\r\nBei 1 Nachricht ist unklar, ob sie angekommen ist.");
+    else if (unknown > 1)
         text += QStringLiteral("\r\nBei %1 Nachrichten ist unklar, ob sie angekommen sind.").arg(unknown);
     return text +
            QStringLiteral("\r\n\r\nMöchten Sie den Versand fortsetzen? Diese Nachrichten werden nicht noch "
@@ -353,7 +372,9 @@ QString MultiSmsSide::continueQuestion(const QDateTime& started, int done, int o
 QString MultiSmsSide::resendUnknownQuestion(const QStringList& recipients) {
     constexpr int kShown = 20;
     QStringList lines = recipients.mid(0, kShown);
-    if (recipients.size() > kShown)
+    if (recipients.size() == kShown + 1)
+        lines << QStringLiteral("... und 1 weiterer");
+    else if (recipients.size() > kShown)
         lines << QStringLiteral("... und %1 weitere").arg(recipients.size() - kShown);
     return QStringLiteral("Bei diesen Empfängern ist unklar, ob die Nachricht angekommen ist (keine Antwort "
                           "des SMS Gateways):\r\n\r\n%1\r\n\r\nSollen diese Nachrichten noch einmal "

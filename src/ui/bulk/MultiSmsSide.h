@@ -53,6 +53,8 @@ public:
     // The questions when a list opens whose last run ended early.
     static QString continueQuestion(const QDateTime& started, int done, int open, int unknown);
     static QString resendUnknownQuestion(const QStringList& recipients);
+    // The journal's reply of a message a cancelled run left out.
+    static QString cancelledReply();
 
 private:
     frmMultiSMS* ensureWindow();
@@ -62,6 +64,7 @@ private:
     void advance();
     bool pacedLater();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
+    void cancelEntry(const MultiSmsEntry& entry);
     void finishRun(bool complete);
     void logOutcome(const RequestOutcome& outcome);
 

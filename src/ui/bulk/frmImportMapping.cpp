@@ -38,9 +38,10 @@ frmImportMapping::frmImportMapping(const CsvReader::Table& table, const CsvMappi
     setWindowTitle(QStringLiteral("Spalten zuordnen"));
     auto* layout = new QVBoxLayout(this);
 
-    lblFormat = new QLabel(QStringLiteral("Trennzeichen: %1, Zeichensatz: %2, %3 Zeilen")
-                               .arg(separatorName(table.separator), table.encoding)
-                               .arg(table.rows.size()),
+    const QString lines = table.rows.size() == 1 ? QStringLiteral("1 Zeile")
+                                                 : QStringLiteral("%1 Zeilen").arg(table.rows.size());
+    lblFormat = new QLabel(QStringLiteral("Trennzeichen: %1, Zeichensatz: %2, %3")
+                               .arg(separatorName(table.separator), table.encoding, lines),
                            this);
     lblFormat->setObjectName(QStringLiteral("lblFormat"));
     layout->addWidget(lblFormat);

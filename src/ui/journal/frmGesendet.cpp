@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -29,7 +30,8 @@ frmGesendet::frmGesendet(QWidget* parent, const QString& journalPath)
     : QWidget(parent, Qt::Window), m_journal(journalPath) {
     setObjectName(QStringLiteral("frmGesendet"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Gesendete Nachrichten"));
+    // It lists refused and unsent messages too, not only the sent ones.
+    setWindowTitle(windowTitleText());
     resize(900, 520);
     m_model = new JournalTableModel(this);
     buildUi();
@@ -142,7 +144,38 @@ void frmGesendet::refresh() {
     m_model->setQuery(std::move(q));
     for (int c = 0; c < m_model->columnCount(); ++c)
         lvJournal->setColumnHidden(c, !JournalTableModel::isShownColumn(c));
-    lblStatus->setText(m_journal.filePath());
+    fitColumns();
+    lblStatus->setText(countText(m_journal.count(filter())));
+}
+
+// Times, outcomes and figures always as wide as they are; the others fitted once, when there
+// are rows to measure, and then the user's to change.
+void frmGesendet::fitColumns() {
+    QHeaderView* header = lvJournal->horizontalHeader();
+    for (int column : {JournalTableModel::Created, JournalTableModel::Part, JournalTableModel::Cost,
+                       JournalTableModel::JobStart, JournalTableModel::Outcome})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    if (m_columnsFitted || m_model->rowCount() == 0)
+        return;
+    m_columnsFitted = true;
+    for (int column : {JournalTableModel::Name, JournalTableModel::Number, JournalTableModel::Text})
+        lvJournal->resizeColumnToContents(column);
+    // A long text would push the outcome out of sight; its whole text is the cell's tooltip.
+    const int most = lvJournal->fontMetrics().averageCharWidth() * 40;
+    if (lvJournal->columnWidth(JournalTableModel::Text) > most)
+        lvJournal->setColumnWidth(JournalTableModel::Text, most);
+}
+
+QString frmGesendet::windowTitleText() {
+    return QStringLiteral("Versandprotokoll");
+}
+
+QString frmGesendet::countText(qint64 rows) {
+    if (rows < 0)
+        return QString();
+    if (rows == 1)
+        return QStringLiteral("1 Eintrag");
+    return QStringLiteral("%1 Einträge").arg(QLocale(QLocale::German, QLocale::Germany).toString(rows));
 }
 
 QString frmGesendet::exportFailedText(const QString& path, const QString& reason) {
@@ -151,8 +184,8 @@ QString frmGesendet::exportFailedText(const QString& path, const QString& reason
 
 bool frmGesendet::exportCsv() {
     const QString path = Prompter::instance().saveFileName(
-        this, QStringLiteral("Gesendete Nachrichten exportieren"),
-        QDir::home().filePath(QStringLiteral("Gesendet.csv")), QStringLiteral("CSV-Dateien (*.csv)"));
+        this, QStringLiteral("Versandprotokoll exportieren"),
+        QDir::home().filePath(QStringLiteral("Versandprotokoll.csv")), QStringLiteral("CSV-Dateien (*.csv)"));
     if (path.isEmpty())
         return false;
     const QByteArray bytes = JournalCsv::document(m_journal.entries(filter()));

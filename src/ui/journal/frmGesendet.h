@@ -14,8 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-// "Gesendet": the journal of sent messages, newest first, with filters by text, number,
-// dates and outcome, and the current view exported as a CSV file.
+// "Versandprotokoll": the journal of every request with its outcome, newest first, with
+// filters by text, number, dates and outcome, and the current view exported as a CSV file.
 class frmGesendet : public QWidget {
     Q_OBJECT
 public:
@@ -31,9 +31,13 @@ public:
     bool exportCsv();
 
     static QString exportFailedText(const QString& path, const QString& reason);
+    static QString windowTitleText();
+    // The status line: how many rows the filter finds.
+    static QString countText(qint64 rows);
 
 private:
     void buildUi();
+    void fitColumns();
 
     SendJournal m_journal;
     JournalTableModel* m_model = nullptr;
@@ -48,4 +52,5 @@ private:
     QPushButton* cmdRefresh = nullptr;
     QTableView* lvJournal = nullptr;
     QLabel* lblStatus = nullptr;
+    bool m_columnsFitted = false;
 };

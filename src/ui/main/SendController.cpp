@@ -121,10 +121,11 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
         const qint64 journalId =
             journalRequest(action, options, number, text, name, o.XmlPfad(), part, parts);
         QString error;
-        const bool written = writeDrop(action, number, text, &error);
+        bool written = false;
+        const bool goOn = writeDrop(action, number, text, &written, &error);
         m_journal->recordDrop(journalId, written, error);
         setBusyPointer(false);
-        return written;
+        return goOn;
     }
 
     if (SendRequest::needsSenderQuestion(options)) {
@@ -161,22 +162,54 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
     return true;
 }
 
+JournalEntry SendController::journalEntry(const Action& action, const SendOptions& options,
+                                          const QString& number, const QString& text, const QString& name,
+                                          const QString& endpoint, int part, int parts) {
+    const int cost = SmsCost::updateCostPerSms(options, QString(), number);
+    JournalEntry e = JournalEntry::request(name, number, text, part, parts, cost, endpoint, action.job);
+    e.runId = action.runId;
+    e.entryIndex = action.entryIndex;
+    return e;
+}
+
 qint64 SendController::journalRequest(const Action& action, const SendOptions& options, const QString& number,
                                       const QString& text, const QString& name, const QString& endpoint,
                                       int part, int parts) {
     if (!g_journalEnabled)
         return 0;
-    const int cost = SmsCost::updateCostPerSms(options, QString(), number);
-    JournalEntry e = JournalEntry::request(name, number, text, part, parts, cost, endpoint, action.job);
-    e.runId = action.runId;
-    e.entryIndex = action.entryIndex;
+    return recordEntry(journalEntry(action, options, number, text, name, endpoint, part, parts),
+                       action.bulkMode);
+}
+
+qint64 SendController::recordEntry(const JournalEntry& e, bool bulk) {
     // A bulk run's requests follow one another at once: their rows are committed in batches.
-    if (!action.bulkMode)
+    if (!bulk)
         return m_journal->recordRequest(e);
     m_recordingBulk = true;
     const qint64 id = m_journal->recordBulkRequest(e);
     m_recordingBulk = false;
     return id;
+}
+
+void SendController::recordNotSent(const Action& action, const QString& number, const QString& text,
+                                   const QString& name, const QString& reason) {
+    if (!g_journalEnabled)
+        return;
+    const cOptionen& o = mOptionen::instance();
+    const SendOptions options = SendOptions::from(o);
+    const QString endpoint = o.xmlIsServerUsed()
+                                 ? o.XmlPfad()
+                                 : SendRequest::endpoint(mUrls::instance().SendSMS(),
+                                                         mUrls::instance().CronSMS(), action.job.has_value());
+    const QStringList parts = SendRequest::requestTexts(text, options);
+    for (int i = 0; i < parts.size(); ++i) {
+        JournalEntry e =
+            journalEntry(action, options, number, parts.at(i), name, endpoint, i + 1, int(parts.size()));
+        e.outcome = JournalOutcome::NotSent;
+        e.reply = reason;
+        e.updated = QDateTime::currentDateTimeUtc();
+        recordEntry(e, action.bulkMode);
+    }
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a
@@ -236,13 +269,17 @@ void SendController::setBusyPointer(bool busy) {
 }
 
 bool SendController::writeDrop(const Action& action, const QString& number, const QString& text,
-                               QString* error) {
+                               bool* written, QString* error) {
     const cOptionen& o = mOptionen::instance();
     const DropConfirmation::Variant variant =
         DropConfirmation::variant(o.XmlPfad(), o.xmlSingleUser(), o.xmlGroupUser());
     const XmlDrop::WriteResult result = OptionsDrop::write(
         o, action.password, number, text, Branding::productName(), SendRequest::clientVersionText());
-    if (!result.ok) {
+    *written = result.ok;
+    if (!result.ok && !OptionsDrop::isWriting(variant)) {
+        // No folder or no account: nothing was written, and the confirmation says why.
+        *error = result.error;
+    } else if (!result.ok) {
         *error = DropConfirmation::failureText(result.error);
         // A message that never reached the folder must not look sent; the action ends here.
         Prompter::instance().message(m_window, Prompter::Icon::Critical, Branding::productName(),

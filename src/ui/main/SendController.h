@@ -68,6 +68,10 @@ public:
     bool sendMessage(const Action& action, const QString& number, const QString& text, const QString& name);
     // One request, or its drop file in local-server mode. False as above.
     bool postRequest(const QString& number, const QString& text, const QString& name);
+    // A message of the action that will not go out (its run was cancelled before it): each of
+    // its requests is journalled as not sent, with reason as the journal's reply.
+    void recordNotSent(const Action& action, const QString& number, const QString& text, const QString& name,
+                       const QString& reason);
 
     // The window closes: nothing queued goes out, and no further request is taken.
     void shutDown();
@@ -113,10 +117,16 @@ private:
     qint64 journalRequest(const Action& action, const SendOptions& options, const QString& number,
                           const QString& text, const QString& name, const QString& endpoint, int part,
                           int parts);
+    qint64 recordEntry(const JournalEntry& entry, bool bulk);
+    static JournalEntry journalEntry(const Action& action, const SendOptions& options, const QString& number,
+                                     const QString& text, const QString& name, const QString& endpoint,
+                                     int part, int parts);
     void warnJournalUnwritable(const QString& error);
     void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();
-    bool writeDrop(const Action& action, const QString& number, const QString& text, QString* error);
+    // False when the action must end; written says whether a file reached the folder.
+    bool writeDrop(const Action& action, const QString& number, const QString& text, bool* written,
+                   QString* error);
 
     QPointer<QWidget> m_window;
     SendEngine* m_engine = nullptr;

@@ -77,6 +77,8 @@ private slots:
     void reimportedListOffersItsInterruptedRun();
     void optOutListEditedAndHonoured();
     void paceSetInTheWindowSpacesRequests();
+    void resumeQuestionsCountInGerman_data();
+    void resumeQuestionsCountInGerman();
     void secondRunRefusedWhileRunning();
     void silentGatewayDoesNotStopTheRun();
     void closeDuringRunPostsNothingMore();
@@ -122,10 +124,12 @@ void TestBulkRun::init() {
     m_provider.clearReceived();
     m_provider.clearFaults();
     m_prompter = std::make_unique<ScriptedPrompter>();
+    SendJournal::setDefaultPathForTests(m_dir->filePath("journal.sqlite"));
 }
 
 void TestBulkRun::cleanup() {
     m_main.reset();
+    SendJournal::setDefaultPathForTests(QString());
     m_prompter.reset();
     tools::setProgramDirForTests(QString());
     ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
@@ -196,7 +200,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
     }
     QCOMPARE(recipients.size(), 2);
     QVERIFY(recipients[0].contains("00491701234567"));
-    QVERIFY2(lines[0].endsWith("Ergebnis: 2 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
+    QVERIFY2(lines[0].endsWith(" - Ergebnis: 2 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
              qPrintable(lines[0]));
     QVERIFY2(
         lines[1].endsWith("Rufnummer ungültig: \"Carla\" (1701234567) - der Eintrag wurde übersprungen."),
@@ -242,10 +246,58 @@ void TestBulkRun::cancelDuringFirstRequest() {
     QVERIFY(fieldsOf(m_provider.receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
     const QStringList lines = logLines(log());
     QCOMPARE(lines.last(), QString("!!!! Abbruch durch User"));
-    // The skipped entries count as not sent.
-    QVERIFY2(lines.first().endsWith("Ergebnis: 1 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
+    // The skipped entries count as not sent, and the summary says the run was cut short; the
+    // journal has them as not sent, so the list offers them again.
+    QVERIFY2(lines.first().endsWith(
+                 " - Abgebrochen – Ergebnis: 1 bestätigt, 0 abgelehnt, 2 nicht gesendet, 0 unklar"),
              qPrintable(lines.first()));
     QVERIFY(lines.at(1).contains("Ihr Guthaben"));
+    m_main->sender().journal().commit();
+    const QList<JournalEntry> rows = SendJournal(m_dir->filePath("journal.sqlite")).entries();
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rows.at(i).outcome, JournalOutcome::NotSent);
+        QCOMPARE(rows.at(i).reply, MultiSmsSide::cancelledReply());
+        QCOMPARE(rows.at(i).entryIndex, 2 - i);
+    }
+    QCOMPARE(rows.at(0).recipientNumber, QString("0049170333"));
+    QCOMPARE(rows.at(0).text, QString("Hallo C"));
+    QCOMPARE(rows.at(2).outcome, JournalOutcome::Confirmed);
+}
+
+void TestBulkRun::resumeQuestionsCountInGerman_data() {
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("unknown");
+    QTest::addColumn<QString>("doneText");
+    QTest::addColumn<QString>("unknownText"); // "" = no line
+    QTest::newRow("one each") << 1 << 1
+                              << "\r\n1 Nachricht wurde bereits versendet oder vom SMS Gateway abgelehnt"
+                              << "\r\nBei 1 Nachricht ist unklar, ob sie angekommen ist.";
+    QTest::newRow("several") << 3 << 2 << "\r\n3 Nachrichten wurden bereits versendet"
+                             << "\r\nBei 2 Nachrichten ist unklar, ob sie angekommen sind.";
+    QTest::newRow("none") << 0 << 0 << "\r\n0 Nachrichten wurden bereits versendet"
+                          << "";
+}
+
+void TestBulkRun::resumeQuestionsCountInGerman() {
+    QFETCH(int, done);
+    QFETCH(int, unknown);
+    QFETCH(QString, doneText);
+    QFETCH(QString, unknownText);
+    const QString question = MultiSmsSide::continueQuestion(QDateTime::currentDateTime(), done, 4, unknown);
+    QVERIFY2(question.contains(doneText), qPrintable(question));
+    QVERIFY2(question.contains(", 4 noch nicht."), qPrintable(question));
+    if (unknownText.isEmpty())
+        QVERIFY(!question.contains("unklar"));
+    else
+        QVERIFY2(question.contains(unknownText), qPrintable(question));
+    // Twenty recipients are listed by name, the rest counted.
+    const QStringList recipients(20 + unknown, QString("Anna (0049170)"));
+    const QString resend = MultiSmsSide::resendUnknownQuestion(recipients);
+    const QString more = unknown == 0   ? QString("... und")
+                         : unknown == 1 ? QString("... und 1 weiterer\r\n")
+                                        : QString("... und %1 weitere\r\n").arg(unknown);
+    QCOMPARE(resend.contains(more), unknown > 0);
 }
 
 // A list that was imported and never saved is known by its entries: imported again after an

@@ -4,14 +4,18 @@
 #include "common/ScriptedPrompter.h"
 #include "core/Branding.h"
 #include "core/Cp1252.h"
+#include "platform/gui/FileDialogFilters.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/mAni2.h"
 #include "ui/main/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -66,6 +70,8 @@ private slots:
     void openFile();
     void openSecondFileShowsNoStaleFixup();
     void openCancelledKeepsList();
+    void openDialogOffersEveryFileUnderAllFiles_data();
+    void openDialogOffersEveryFileUnderAllFiles();
     void addEntry_data();
     void addEntry();
     void numberWarning_data();
@@ -201,6 +207,56 @@ void TestFrmMultiSMS::openCancelledKeepsList() {
     QCOMPARE(m_window->entryCount(), 1);
     QCOMPARE(m_window->fileName(), QString());
     QVERIFY(m_prompter->messages().isEmpty());
+}
+
+void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles_data() {
+    QTest::addColumn<int>("filter"); // its place in the dialog's list
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("notOffered");
+    QTest::newRow("data files") << 0 << "MultiSMS Datendatei (*.msms)" << QStringList{"a.msms"}
+                                << QStringList{"liste", "notiz.txt"};
+    QTest::newRow("all files") << 1 << "All Files (*.*)" << QStringList{"a.msms", "liste", "notiz.txt"}
+                               << QStringList{};
+}
+
+// The open dialog's filters read as the product gives them, and "All Files (*.*)" offers every
+// file, also one without a dot in its name.
+void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles() {
+    QFETCH(int, filter);
+    QFETCH(QString, label);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, notOffered);
+    m_prompter->queuePath(QString());
+    m_window->openDataFile();
+    const QString filters = m_prompter->records().first().text;
+    QCOMPARE(filters, QString("MultiSMS Datendatei (*.msms);;All Files (*.*)"));
+    for (const QString& name : offered + notOffered)
+        QVERIFY(!writeFile(*m_dir, name, "A;0049170;;;\r\n").isEmpty());
+
+    // The dialog the production prompter shows for these filters.
+    QFileDialog dialog(m_window, "Datendatei öffnen", m_dir->path());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FileDialogFilters::apply(dialog, filters);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    QVERIFY(types);
+    QCOMPARE(types->count(), 2);
+    types->setCurrentIndex(filter);
+    emit types->activated(filter);
+    QCOMPARE(types->currentText(), label);
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(files);
+    auto isOffered = [&](const QString& name) {
+        const QModelIndex index = files->index(m_dir->filePath(name));
+        return index.isValid() && (files->flags(index) & Qt::ItemIsEnabled);
+    };
+    for (const QString& name : offered)
+        QTRY_VERIFY2(isOffered(name), qPrintable(name));
+    // The folder is read by now: a file of another kind is not listed.
+    for (const QString& name : notOffered)
+        QVERIFY2(!isOffered(name), qPrintable(name));
 }
 
 void TestFrmMultiSMS::addEntry_data() {

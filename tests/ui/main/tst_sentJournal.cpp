@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -34,6 +35,8 @@ private slots:
     void rowPerRequestWithItsOutcome();
     void unwritableJournalWarnsOnceAndSendsAnyway();
     void windowListsFiltersAndExports();
+    void windowShowsEachRowAsItIs_data();
+    void windowShowsEachRowAsItIs();
     void cancelledRunIsContinuedOnReopen_data();
     void cancelledRunIsContinuedOnReopen();
 
@@ -115,6 +118,11 @@ void tst_sentJournal::rowPerRequestWithItsOutcome_data() {
                                       << "Verbindung";
     QTest::newRow("drop file") << "drop" << 1 << "drop"
                                << "";
+    // Local-server mode that writes no file: nothing went out.
+    QTest::newRow("drop without folder") << "nofolder" << 1 << "notsent"
+                                         << "Das Verzeichnis des Velmora Server fehlt.";
+    QTest::newRow("drop without account") << "noaccount" << 1 << "notsent"
+                                          << "ein Konto auswählen";
 }
 
 void tst_sentJournal::rowPerRequestWithItsOutcome() {
@@ -129,13 +137,14 @@ void tst_sentJournal::rowPerRequestWithItsOutcome() {
         SendEngine::setLateReplyMsForTests(3000);
     }
     QTemporaryDir drops;
-    const bool drop = mode == QLatin1String("drop");
+    const bool drop = QStringList{"drop", "nofolder", "noaccount"}.contains(mode);
     const bool cron = mode == QLatin1String("cron");
+    const QString folder = mode == QLatin1String("nofolder") ? QStringLiteral("C:") : drops.path();
     if (drop) {
         cOptionen& o = mOptionen::instance();
         o.setXmlIsServerUsed(true);
-        o.setXmlPfad(drops.path());
-        o.setXmlSingleUser(true);
+        o.setXmlPfad(folder);
+        o.setXmlSingleUser(mode != QLatin1String("noaccount"));
         o.setXmlUser(QStringLiteral("praxis"));
     } else if (!cron && !mode.isEmpty()) {
         QVERIFY(provider().setFault(QStringLiteral("SendSMS"), mode));
@@ -173,7 +182,7 @@ void tst_sentJournal::rowPerRequestWithItsOutcome() {
         QVERIFY(row.costPerSms > 0);
         QVERIFY(row.runId.isEmpty());
         if (drop)
-            QCOMPARE(row.endpoint, drops.path());
+            QCOMPARE(row.endpoint, folder);
         else
             QCOMPARE(row.endpoint, provider().url(endpoint));
         QCOMPARE(row.jobStart, cron ? QStringLiteral("2031-05-01 10:00:00") : QString());
@@ -183,6 +192,9 @@ void tst_sentJournal::rowPerRequestWithItsOutcome() {
     else
         QCOMPARE(rows.last().text + rows.first().text, text);
     QVERIFY(!journalBytes().contains(provider().demoPassword().toUtf8()));
+    if (drop)
+        QCOMPARE(QDir(drops.path()).entryList({QStringLiteral("*.xml")}, QDir::Files).size(),
+                 mode == QLatin1String("drop") ? parts : 0);
 }
 
 void tst_sentJournal::unwritableJournalWarnsOnceAndSendsAnyway() {
@@ -222,6 +234,7 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     auto* window = qobject_cast<frmGesendet*>(w->journalWindow());
     QVERIFY(window);
     QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Versandprotokoll"));
     JournalTableModel* model = window->model();
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Bernd"));
@@ -230,12 +243,33 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     auto* view = child<QTableView>(window, "lvJournal");
     QVERIFY(view->isColumnHidden(JournalTableModel::Id));
     QVERIFY(!view->isColumnHidden(JournalTableModel::Text));
+    // Each shown column as wide as what it holds: the time in full.
+    for (int column : {JournalTableModel::Created, JournalTableModel::Number, JournalTableModel::Outcome}) {
+        const QString cell = model->index(0, column).data().toString();
+        QVERIFY2(view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(cell),
+                 qPrintable(QStringLiteral("%1: %2").arg(cell).arg(view->columnWidth(column))));
+    }
+    auto* status = child<QLabel>(window, "lblStatus");
+    QCOMPARE(status->text(), QStringLiteral("2 Einträge"));
 
     auto* outcome = child<QComboBox>(window, "cmbErgebnis");
     outcome->setCurrentIndex(outcome->findData(QStringLiteral("confirmed")));
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Anna"));
+    QCOMPARE(status->text(), QStringLiteral("1 Eintrag"));
     outcome->setCurrentIndex(0);
+
+    // The number as people write it.
+    auto* number = child<QLineEdit>(window, "txtNummer");
+    for (const QString& typed : {QStringLiteral("0170 123 4567"), QStringLiteral("+49 170 1234567"),
+                                 QStringLiteral("0049 170/123-4567")}) {
+        number->setText(typed);
+        QVERIFY2(model->rowCount() == 2, qPrintable(typed));
+    }
+    number->setText(QStringLiteral("0171 123"));
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(status->text(), QStringLiteral("0 Einträge"));
+    number->clear();
     QTest::keyClicks(child<QLineEdit>(window, "txtText"), QStringLiteral("zeile"));
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, JournalTableModel::Name).data().toString(), QStringLiteral("Bernd"));
@@ -264,6 +298,82 @@ void tst_sentJournal::windowListsFiltersAndExports() {
     QVERIFY(!window->exportCsv());
     QCOMPARE(m_prompter->messages().last().icon, Prompter::Icon::Critical);
     QVERIFY(m_prompter->messages().last().text.contains(QStringLiteral("konnte nicht geschrieben werden")));
+}
+
+void tst_sentJournal::windowShowsEachRowAsItIs_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("jobStart");
+    QTest::addColumn<bool>("writerLives"); // the program that wrote the row is still running
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("scheduled");
+    QTest::newRow("confirmed") << "confirmed"
+                               << "" << false << "bestätigt"
+                               << "10"
+                               << "";
+    QTest::newRow("refused") << "refused"
+                             << "" << false << "abgelehnt"
+                             << ""
+                             << "";
+    QTest::newRow("unknown") << "unknown"
+                             << "" << false << "unklar"
+                             << ""
+                             << "";
+    QTest::newRow("not sent") << "notsent"
+                              << "" << false << "nicht gesendet"
+                              << ""
+                              << "";
+    QTest::newRow("scheduled") << "confirmed"
+                               << "2031-05-01 10:00:00" << false << "bestätigt"
+                               << "10"
+                               << "01.05.2031 10:00";
+    QTest::newRow("waiting, its program runs") << "pending"
+                                               << "" << true << "ausstehend"
+                                               << ""
+                                               << "";
+    QTest::newRow("waiting, its program has ended") << "pending"
+                                                    << "" << false << "unklar"
+                                                    << ""
+                                                    << "";
+}
+
+// One row as the window shows it: its outcome, credits only for a message the gateway took,
+// the start of a scheduled one, and a row whose program has gone is no longer waiting.
+void tst_sentJournal::windowShowsEachRowAsItIs() {
+    QFETCH(QString, outcome);
+    QFETCH(QString, jobStart);
+    QFETCH(bool, writerLives);
+    QFETCH(QString, label);
+    QFETCH(QString, cost);
+    QFETCH(QString, scheduled);
+    auto writer = std::make_unique<SendJournal>(journalPath());
+    JournalEntry e;
+    e.recipientName = QStringLiteral("Anna");
+    e.recipientNumber = QStringLiteral("00491701234567");
+    e.text = QStringLiteral("Hallo");
+    e.costPerSms = 10;
+    e.jobStart = jobStart;
+    e.outcome = JournalOutcomes::fromKey(outcome);
+    QVERIFY(writer->record(e) > 0);
+    if (!writerLives)
+        writer.reset();
+
+    frmGesendet window(nullptr, journalPath());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const JournalTableModel* model = window.model();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, JournalTableModel::Outcome).data().toString(), label);
+    QCOMPARE(model->index(0, JournalTableModel::Cost).data().toString(), cost);
+    QCOMPARE(model->index(0, JournalTableModel::JobStart).data().toString(), scheduled);
+    auto* view = child<QTableView>(&window, "lvJournal");
+    QVERIFY(!view->isColumnHidden(JournalTableModel::JobStart));
+    for (int column : {JournalTableModel::Created, JournalTableModel::JobStart, JournalTableModel::Outcome,
+                       JournalTableModel::Cost}) {
+        const QString cell = model->index(0, column).data().toString();
+        QVERIFY2(view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(cell), qPrintable(cell));
+    }
+    QCOMPARE(child<QLabel>(&window, "lblStatus")->text(), QStringLiteral("1 Eintrag"));
 }
 
 void tst_sentJournal::cancelledRunIsContinuedOnReopen_data() {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,9 @@ private slots:
     void bulkRowsReachOtherReadersSoonAndInTheirRun();
     void requestsOfAKilledWriterAreTakenOver();
     void killedWritersRequestKeepsEveryField();
+    void rowsOfAWriterThatIsGoneBecomeUnknown_data();
+    void rowsOfAWriterThatIsGoneBecomeUnknown();
+    void journalOfTheEarlierVersionIsTakenOn();
     void batchOfAnotherThreadKeepsOrderAndIsTriedAgainWhenLocked();
     void filesAreTheUsersOnly_data();
     void filesAreTheUsersOnly();
@@ -50,6 +54,7 @@ private slots:
 
 private:
     static QStringList intentLogs(const QTemporaryDir& dir);
+    static QStringList writerMarks(const QTemporaryDir& dir);
     static qint64 loggedBytes(const QTemporaryDir& dir);
     static JournalEntry row(const QString& name, const QString& number, const QString& text,
                             JournalOutcome outcome = JournalOutcome::Pending);
@@ -59,6 +64,10 @@ private:
 
 QStringList tst_sendJournal::intentLogs(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList({QStringLiteral("journal.sqlite-intent-*")}, QDir::Files);
+}
+
+QStringList tst_sendJournal::writerMarks(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral("journal.sqlite-writer*")}, QDir::Files);
 }
 
 // What the intent logs hold: records, each its size and then its bytes, up to a zero size.
@@ -165,7 +174,8 @@ void tst_sendJournal::filters_data() {
     QTest::addColumn<QStringList>("expected");
     const QString any;
     QTest::newRow("nothing") << any << any << -1 << -1 << any
-                             << QStringList{"heute", "50% Rabatt", "gestern", "vor zehn Tagen"};
+                             << QStringList{"mit Leerzeichen", "heute", "50% Rabatt", "gestern",
+                                            "vor zehn Tagen"};
     QTest::newRow("text") << QStringLiteral("tag") << any << -1 << -1 << any << QStringList{"vor zehn Tagen"};
     QTest::newRow("name") << QStringLiteral("Schmidt") << any << -1 << -1 << any << QStringList{"gestern"};
     QTest::newRow("percent is no wildcard")
@@ -180,6 +190,17 @@ void tst_sendJournal::filters_data() {
     QTest::newRow("only yesterday") << any << any << 1 << 1 << any << QStringList{"gestern"};
     QTest::newRow("up to five days ago") << any << any << -1 << 5 << any << QStringList{"vor zehn Tagen"};
     QTest::newRow("outcome") << any << any << -1 << -1 << QStringLiteral("refused") << QStringList{"gestern"};
+    // A number is found however it is written: blanks, "+49", "0049" or the leading "0".
+    QTest::newRow("number with blanks")
+        << any << QStringLiteral(" 0 172 ") << -1 << -1 << any << QStringList{"gestern", "vor zehn Tagen"};
+    QTest::newRow("whole national number")
+        << any << QStringLiteral("0170 2") << -1 << -1 << any << QStringList{"heute"};
+    QTest::newRow("+49") << any << QStringLiteral("+49 170 1") << -1 << -1 << any
+                         << QStringList{"50% Rabatt"};
+    QTest::newRow("0049 with separators")
+        << any << QStringLiteral("0049-170/2") << -1 << -1 << any << QStringList{"heute"};
+    QTest::newRow("stored with blanks and +")
+        << any << QStringLiteral("0160 55") << -1 << -1 << any << QStringList{"mit Leerzeichen"};
     QTest::newRow("all together") << QStringLiteral("e") << QStringLiteral("0170") << 0 << 0
                                   << QStringLiteral("confirmed") << QStringList{"heute"};
 }
@@ -209,6 +230,8 @@ void tst_sendJournal::filters() {
         JournalOutcome::Unknown, 1);
     add(QStringLiteral("Neu"), QStringLiteral("00491702"), QStringLiteral("heute"), 0,
         JournalOutcome::Confirmed, 2);
+    add(QStringLiteral("Import"), QStringLiteral("+49 160 55"), QStringLiteral("mit Leerzeichen"), 3,
+        JournalOutcome::NotSent, 0);
 
     JournalFilter f;
     f.text = text;
@@ -223,6 +246,7 @@ void tst_sendJournal::filters() {
     for (const JournalEntry& e : journal.entries(f))
         texts << e.text;
     QCOMPARE(texts, expected);
+    QCOMPARE(journal.count(f), qint64(expected.size()));
 }
 
 void tst_sendJournal::classifiesGatewayResults_data() {
@@ -470,7 +494,8 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
     const QList<JournalEntry> rows = reader.entries();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(0).text, QStringLiteral("unterwegs"));
-    QCOMPARE(rows.at(0).outcome, JournalOutcome::Pending);
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Unknown);
+    QCOMPARE(rows.at(0).reply, SendJournal::writerGoneText());
     QCOMPARE(rows.at(1).text, QStringLiteral("bestätigt"));
     QCOMPARE(rows.at(1).outcome, JournalOutcome::Confirmed);
     QCOMPARE(rows.at(1).reply, QStringLiteral("ok"));
@@ -525,7 +550,141 @@ void tst_sendJournal::killedWritersRequestKeepsEveryField() {
     QCOMPARE(back.reply, QStringLiteral("Nummer ungültig ©"));
     QCOMPARE(back.updated, QDateTime(QDate(2027, 3, 4), QTime(5, 6, 8, 1), QTimeZone::utc()));
     QCOMPARE(rows.at(0).text, QStringLiteral("zwei"));
-    QCOMPARE(rows.at(0).outcome, JournalOutcome::Pending);
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Unknown);
+}
+
+void tst_sendJournal::rowsOfAWriterThatIsGoneBecomeUnknown_data() {
+    QTest::addColumn<QString>("writes"); // "request", "outcome" (set before the end), "bulk" (committed)
+    QTest::addColumn<QString>("end");    // "killed" or "ended" (closed the journal and exited)
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("single send, killed") << "request"
+                                         << "killed"
+                                         << "unknown";
+    QTest::newRow("single send, program ended") << "request"
+                                                << "ended"
+                                                << "unknown";
+    QTest::newRow("bulk rows committed, killed") << "bulk"
+                                                 << "killed"
+                                                 << "unknown";
+    QTest::newRow("outcome known before the end") << "outcome"
+                                                  << "killed"
+                                                  << "confirmed";
+}
+
+// A row whose writer is gone will hear of no outcome: the next program to open the journal
+// marks it unknown. While that writer lives, in this process or another one, its row waits.
+void tst_sendJournal::rowsOfAWriterThatIsGoneBecomeUnknown() {
+    QFETCH(QString, writes);
+    QFETCH(QString, end);
+    QFETCH(QString, outcome);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    SendJournal living(path);
+    QVERIFY(living.record(row(QStringLiteral("L"), QStringLiteral("9"), QStringLiteral("lebt"))) > 0);
+    int ready[2];
+    int hold[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(hold) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        {
+            SendJournal writer(path);
+            const JournalEntry e = row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("andere"));
+            const qint64 id = writes == QLatin1String("bulk") ? writer.recordIntent(e) : writer.record(e);
+            if (id <= 0 || (writes == QLatin1String("bulk") && !writer.commitIntents()) ||
+                (writes == QLatin1String("outcome") &&
+                 !writer.setOutcome(id, JournalOutcome::Confirmed, QStringLiteral("ok"))))
+                ::_exit(1);
+            char c = 1;
+            if (::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            if (end == QLatin1String("killed"))
+                (void)!::read(hold[0], &c, 1); // until it is killed
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    const QString waiting =
+        writes == QLatin1String("outcome") ? QStringLiteral("confirmed") : QStringLiteral("pending");
+    int status = 0;
+    if (end == QLatin1String("killed")) {
+        {
+            SendJournal reader(path);
+            QCOMPARE(JournalOutcomes::key(reader.entries().first().outcome), waiting);
+        }
+        ::kill(child, SIGKILL);
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+    } else {
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ::close(ready[0]);
+    ::close(hold[0]);
+    ::close(hold[1]);
+
+    SendJournal reader(path);
+    const QList<JournalEntry> rows = reader.entries();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(JournalOutcomes::key(rows.at(0).outcome), outcome);
+    if (outcome == QLatin1String("unknown"))
+        QCOMPARE(rows.at(0).reply, SendJournal::writerGoneText());
+    QCOMPARE(rows.at(1).outcome, JournalOutcome::Pending);
+    // The gone writer's mark went with it; the living one's stays.
+    QCOMPARE(writerMarks(dir).size(), 1);
+}
+
+// A journal an earlier version wrote, whose rows say nothing of their writers: it takes the
+// new column, its rows left waiting become unknown, and finished rows stay as they are.
+void tst_sendJournal::journalOfTheEarlierVersionIsTakenOn() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"CREATE TABLE messages (id INTEGER PRIMARY KEY AUTOINCREMENT, created TEXT NOT NULL, updated "
+              "TEXT, "
+              "recipient_name TEXT NOT NULL DEFAULT '', recipient_number TEXT NOT NULL DEFAULT '', "
+              "text TEXT NOT NULL DEFAULT '', part INTEGER NOT NULL DEFAULT 1, parts INTEGER NOT NULL "
+              "DEFAULT 1, "
+              "cost_per_sms INTEGER NOT NULL DEFAULT 0, endpoint TEXT NOT NULL DEFAULT '', "
+              "job_start TEXT NOT NULL DEFAULT '', job_rule TEXT NOT NULL DEFAULT '', "
+              "job_end TEXT NOT NULL DEFAULT '', run_id TEXT NOT NULL DEFAULT '', "
+              "entry_index INTEGER NOT NULL DEFAULT -1, outcome TEXT NOT NULL, reply TEXT NOT NULL DEFAULT "
+              "'')",
+              "CREATE TABLE runs (run_id TEXT PRIMARY KEY, list_key TEXT NOT NULL, template TEXT NOT NULL "
+              "DEFAULT '', entry_count INTEGER NOT NULL DEFAULT 0, started TEXT NOT NULL, closed INTEGER NOT "
+              "NULL "
+              "DEFAULT 0, first_id INTEGER NOT NULL DEFAULT 0)",
+              "CREATE INDEX runs_list ON runs (list_key, closed)", "PRAGMA user_version = 1",
+              "INSERT INTO messages (created, text, outcome, reply) VALUES "
+              "('2026-12-01T10:00:00.000Z', 'alt bestätigt', 'confirmed', 'ok')",
+              "INSERT INTO messages (created, text, outcome) VALUES ('2026-12-01T10:00:01.000Z', 'alt "
+              "offen', "
+              "'pending')"})
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+
+    SendJournal journal(path);
+    QList<JournalEntry> rows = journal.entries();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Unknown);
+    QCOMPARE(rows.at(0).reply, SendJournal::writerGoneText());
+    QCOMPARE(rows.at(1).outcome, JournalOutcome::Confirmed);
+    QCOMPARE(rows.at(1).reply, QStringLiteral("ok"));
+    const qint64 id = journal.record(row(QStringLiteral("N"), QStringLiteral("1"), QStringLiteral("neu")));
+    QVERIFY2(id > 0, qPrintable(journal.lastError()));
+    SendJournal again(path);
+    QCOMPARE(again.entries().size(), 3);
+    QCOMPARE(again.entry(id)->outcome, JournalOutcome::Pending);
 }
 
 QTEST_GUILESS_MAIN(tst_sendJournal)
