@@ -711,11 +711,31 @@ void frmMain::restorePosition() {
             return fallback;
         return int(v / kTwipsPerPixel);
     };
-    const int x = coordinate(ToolRegistry::getValue(appKey(), QStringLiteral("x")),
-                             screen.x() + screen.width() / 2 - frame.width() / 2);
-    const int y = coordinate(ToolRegistry::getValue(appKey(), QStringLiteral("y")),
-                             screen.y() + screen.height() / 2 - frame.height() / 2);
-    move(x, y);
+    const int x = coordinate(ToolRegistry::getValue(appKey(), QStringLiteral("x")), -1);
+    const int y = coordinate(ToolRegistry::getValue(appKey(), QStringLiteral("y")), -1);
+    m_centreX = x < 0;
+    m_centreY = y < 0;
+    move(m_centreX ? screen.x() + screen.width() / 2 - frame.width() / 2 : x,
+         m_centreY ? screen.y() + screen.height() / 2 - frame.height() / 2 : y);
+}
+
+// The first show fits the height to the controls; a centred window is centred again at its
+// final size, frame included as the platform reports it.
+void frmMain::centreAfterFit() {
+    if (!m_centreX && !m_centreY)
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const QRect frame = frameGeometry();
+    const QPoint offset = pos() - frame.topLeft();
+    QPoint topLeft = frame.topLeft();
+    if (m_centreX)
+        topLeft.setX(screen.x() + (screen.width() - frame.width()) / 2);
+    if (m_centreY)
+        topLeft.setY(screen.y() + (screen.height() - frame.height()) / 2);
+    move(topLeft + offset);
+    m_centreX = m_centreY = false;
 }
 
 void frmMain::showVersion() {
@@ -1586,6 +1606,7 @@ void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Shown, the controls have their final look; the size follows what they need.
     fitHeight();
+    centreAfterFit();
     renderBuiltInHeader();
 }
 

@@ -54,8 +54,9 @@ public:
     bool isLoaded() const { return m_loaded; }
     // The single steps, in load order. Public so a window added later can extend a step
     // or run it again.
-    void applyProxySettings();   // proxy of iNet and iNet2, balance unknown
-    void restorePosition();      // "x"/"y" in twips, else centred
+    void applyProxySettings(); // proxy of iNet and iNet2, balance unknown
+    void restorePosition();    // "x"/"y" in twips, else centred
+    void centreAfterFit();
     void showVersion();          // lblVersion
     void applyBranding();        // oem.inf: header picture, colours, copyright, caption
     void fillPrefixList();       // the 32 prefix entries
@@ -351,5 +352,7 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
     bool m_oemHeader = false;
+    bool m_centreX = false; // no stored position: centred again once the size is final
+    bool m_centreY = false;
     bool m_inTray = false;
 };

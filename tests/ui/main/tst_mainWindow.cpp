@@ -60,6 +60,7 @@ private slots:
     void sessionSavedAndRestored();
     void emptyTextDeletesLastText();
     void positionFallsBackToCentre();
+    void firstStartIsCentred();
     void webButtonOpensHomepage();
     void dockedWindowFollowsMoves();
     void balloonTipFollowsMouse();
@@ -687,6 +688,17 @@ void tst_mainWindow::positionFallsBackToCentre() {
         qAbs(w->frameGeometry().center().x() - screen.center().x()) <= 4,
         qPrintable(QStringLiteral("%1 %2").arg(w->frameGeometry().center().x()).arg(screen.center().x())));
     QCOMPARE(w->pos().y(), 0);
+}
+
+// A first start has no position: the window is centred at the size it is shown with.
+void tst_mainWindow::firstStartIsCentred() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QTRY_VERIFY(w->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint offCentre = w->frameGeometry().center() - screen.center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 void tst_mainWindow::webButtonOpensHomepage() {
