@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -13,7 +14,9 @@ OwnerDrawnButton::OwnerDrawnButton(const QColor& designedBackColor, QWidget* par
     : QWidget(parent), m_backColor(designedBackColor) {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, pressed by Space or Return: a toolbar the mouse alone could use would
+    // shut keyboard users out of sending.
+    setFocusPolicy(Qt::TabFocus);
     OwnerDrawnButtonAccessible::install();
 }
 
@@ -122,6 +125,27 @@ void OwnerDrawnButton::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void OwnerDrawnButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (!event->isAutoRepeat() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        if (isEnabled())
+            emit Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OwnerDrawnButton::focusInEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void OwnerDrawnButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QWidget::focusOutEvent(event);
+}
+
 void OwnerDrawnButton::mouseMoveEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()))
         light();
@@ -202,6 +226,14 @@ void OwnerDrawnButton::paintEvent(QPaintEvent*) {
         p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
                              : palette().color(QPalette::Disabled, QPalette::ButtonText));
         p.drawText(m_captionRect, int(captionAlignment() | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
+    }
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = r.adjusted(2, 2, -2, -2);
+        focus.backgroundColor = back;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
 
     if (m_look == Look::Raised && isEnabled()) {

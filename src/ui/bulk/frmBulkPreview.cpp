@@ -30,6 +30,8 @@ frmBulkPreview::frmBulkPreview(const QList<MultiSmsEntry>& entries, const QStrin
     tvPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
     tvPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvPreview->setWordWrap(false);
+    // Tab moves on to the buttons; the arrows move in the table.
+    tvPreview->setTabKeyNavigation(false);
     tvPreview->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing is measured across all rows.
     tvPreview->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -37,10 +38,15 @@ QAction* makeAction(QToolBar* bar, const QString& key, const QString& icon, cons
     QAction* action = bar->addAction(QIcon(QStringLiteral(":/bulk/%1.svg").arg(icon)), text);
     action->setObjectName(key);
     action->setToolTip(tip);
-    if (QWidget* button = bar->widgetForAction(action))
+    if (QWidget* button = bar->widgetForAction(action)) {
         button->setObjectName(key);
+        // Tool buttons take no focus by default; here they are the only way to these commands.
+        button->setFocusPolicy(Qt::TabFocus);
+    }
     return action;
 }
+
+const QKeySequence kAddKey(Qt::CTRL | Qt::Key_Return);
 
 QLineEdit* makeField(const char* name, QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -166,7 +172,24 @@ QToolBar* frmMultiSMS::buildFileToolbar() {
                        QStringLiteral("Exportieren"),
                        QStringLiteral("Speichert die Liste als CSV-Datei für Tabellenprogramme.")),
             &QAction::triggered, this, &frmMultiSMS::exportEntries);
+    addShortcuts({{"new", QKeySequence::New},
+                  {"open", QKeySequence::Open},
+                  {"save", QKeySequence::Save},
+                  {"openWeb", QKeySequence(Qt::CTRL | Qt::Key_G)},
+                  {"import", QKeySequence(Qt::CTRL | Qt::Key_I)},
+                  {"export", QKeySequence(Qt::CTRL | Qt::Key_E)}});
     return toolBar;
+}
+
+// Keys for the toolbar commands while the focus is anywhere in this window (docked or not).
+// The tips keep their own texts.
+void frmMultiSMS::addShortcuts(const QList<QPair<const char*, QKeySequence>>& keys) {
+    for (const auto& [name, key] : keys) {
+        QAction* action = toolAction(QLatin1String(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
 }
 
 QWidget* frmMultiSMS::buildEditRow() {
@@ -201,6 +224,8 @@ QWidget* frmMultiSMS::buildEditRow() {
     connect(actOk, &QAction::triggered, this, &frmMultiSMS::applyEdit);
     connect(actDelete, &QAction::triggered, this, &frmMultiSMS::deleteEntry);
     actOk->setVisible(false);
+    addShortcuts({{"add", kAddKey}, {"ok", kAddKey}, {"delete", QKeySequence(Qt::CTRL | Qt::Key_Delete)}});
+    setEditMode(false);
     grid->addWidget(tbEdit, 2, 0, 1, 4);
 
     onlyNumbersWarn = new QLabel(MsmsFile::kOnlyNumbersWarn, box);
@@ -254,9 +279,12 @@ int frmMultiSMS::getMaxFrei2Size() const {
 
 // ---- Edit row --------------------------------------------------------------------------
 
+// "Hinzufügen" and "Übernehmen" share their place and their key; only the shown one has it.
 void frmMultiSMS::setEditMode(bool editing) {
     actOk->setVisible(editing);
     actAdd->setVisible(!editing);
+    actOk->setShortcut(editing ? kAddKey : QKeySequence());
+    actAdd->setShortcut(editing ? QKeySequence() : kAddKey);
 }
 
 void frmMultiSMS::clearEditRow() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
 class MultiSmsList;
@@ -78,6 +79,7 @@ protected:
 
 private:
     void buildUi();
+    void addShortcuts(const QList<QPair<const char*, QKeySequence>>& keys);
     QToolBar* buildFileToolbar();
     QWidget* buildEditRow();
     void onNumberChanged();

@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -35,6 +36,9 @@ frmGesendet::frmGesendet(QWidget* parent, const QString& journalPath)
     resize(900, 520);
     m_model = new JournalTableModel(this);
     buildUi();
+    // A tool window closes with Esc, as a dialog does.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     refresh();
 }
 
@@ -77,6 +81,8 @@ void frmGesendet::buildUi() {
     cmdExport->setToolTip(QStringLiteral("Speichert die angezeigten Nachrichten als CSV-Datei"));
 
     lvJournal = new QTableView(this);
+    // Tab moves on to the next control, as everywhere else; the arrows move in the table.
+    lvJournal->setTabKeyNavigation(false);
     lvJournal->setObjectName(QStringLiteral("lvJournal"));
     lvJournal->setModel(m_model);
     lvJournal->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -25,8 +25,10 @@
 #include "ui/main/frmSplash.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -77,6 +79,7 @@ private slots:
     void reimportedListOffersItsInterruptedRun();
     void optOutListEditedAndHonoured();
     void paceSetInTheWindowSpacesRequests();
+    void keyboardOnlyRun();
     void resumeQuestionsCountInGerman_data();
     void resumeQuestionsCountInGerman();
     void secondRunRefusedWhileRunning();
@@ -394,6 +397,56 @@ void TestBulkRun::paceSetInTheWindowSpacesRequests() {
     for (int i = 1; i < times.size(); ++i)
         QVERIFY2(times.at(i - 1).msecsTo(times.at(i)) >= 200,
                  qPrintable(QString::number(times.at(i - 1).msecsTo(times.at(i)))));
+}
+
+// Tab until the focus is on the wanted control; false when it never comes (not in the Tab
+// order). Real key events to whatever has the focus, as a keyboard user's would be.
+static bool tabTo(QWidget* window, const char* name) {
+    for (int i = 0; i < 80; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->objectName() == QLatin1String(name))
+            return true;
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+    }
+    return false;
+}
+
+// From an empty list to "Vorgang abgeschlossen" with the keyboard alone: entries typed and
+// added, the preview looked at and closed, the send button pressed.
+void TestBulkRun::keyboardOnlyRun() {
+    startMain({}, "Hallo %name%");
+    frmMultiSMS* bulk = side()->multiSms();
+    bulk->activateWindow();
+    QApplication::setActiveWindow(bulk);
+    bulk->findChild<QLineEdit*>("txtName")->setFocus(Qt::TabFocusReason);
+    for (const auto& [name, number] : {std::pair{"Anna", "0049170111"}, std::pair{"Bernd", "0049170222"}}) {
+        QVERIFY(tabTo(bulk, "txtName"));
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        QVERIFY(tabTo(bulk, "txtNummer"));
+        QTest::keyClicks(QApplication::focusWidget(), number);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    }
+    QCOMPARE(bulk->list().count(), 2);
+
+    QVERIFY(tabTo(bulk, "cmdPreview"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QPointer<frmBulkPreview> preview = side()->previewWindow();
+    QVERIFY(preview);
+    QApplication::setActiveWindow(preview);
+    preview->findChild<QTableView*>("tvPreview")->setFocus(Qt::TabFocusReason);
+    QVERIFY(tabTo(preview, "cmdCancel")); // Tab leaves the table
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(!preview);
+
+    QApplication::setActiveWindow(m_main.get());
+    m_main->activateWindow();
+    m_prompter->queueButton(QMessageBox::Yes);
+    QVERIFY(tabTo(m_main.get(), "tbSend"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(log());
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {
