@@ -78,7 +78,8 @@ void TestAGBs::answer() {
     QFETCH(QString, how);
     QFETCH(bool, accepted);
     ScriptedPrompter prompter;
-    prompter.queueDialog([how](QDialog* dialog) {
+    bool closed = false;
+    prompter.queueDialog([how, &closed](QDialog* dialog) {
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog))
             return -1;
@@ -92,9 +93,12 @@ void TestAGBs::answer() {
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             dialog->close();
+        // Every answer ends the dialog; a button that did nothing would leave it open.
+        closed = !dialog->isVisible();
         return dialog->result();
     });
     QCOMPARE(frmAGBs::acceptAGBs(nullptr), accepted);
+    QVERIFY(closed);
 }
 
 void TestAGBs::acceptanceIsNotRemembered() {
