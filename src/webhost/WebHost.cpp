@@ -174,10 +174,14 @@ void WebHost::handle(const WebHostMessage& m) {
     } else if (c == QLatin1String("script")) {
         view->view().addStartScript(m.args.value(0).toString(), m.args.value(1).toString());
     } else if (c == QLatin1String("show") || c == QLatin1String("resize")) {
+        // The size alone: the window sits inside one of the client's, which alone knows where;
+        // a position set here would put the page in the corner of the client's window.
         QWidget* w = view->widget();
-        w->setGeometry(0, 0, m.args.value(0).toInt(), m.args.value(1).toInt());
+        w->resize(m.args.value(0).toInt(), m.args.value(1).toInt());
         if (c == QLatin1String("show"))
             w->show();
+    } else if (c == QLatin1String("hide")) {
+        view->widget()->hide();
     }
 }
 

@@ -57,6 +57,10 @@ void RemoteWebView::embed(quint64 window) {
     delete m_container;
     m_container = nullptr;
     m_pendingWindow = window;
+    // The host shows a window it makes anew at once, on the desktop; ours being hidden, it
+    // must stay out of sight until ours shows.
+    if (!m_holder->isVisible() && m_id)
+        WebHostProcess::instance()->send({QStringLiteral("hide"), m_id, {}});
     showEmbedded();
 }
 
@@ -115,9 +119,18 @@ void RemoteWebView::addStartScript(const QString& name, const QString& source) {
         WebHostProcess::instance()->send({QStringLiteral("script"), m_id, {name, source}});
 }
 
+// Our holder gets these also when a window or widget it sits in is hidden or shown. The
+// host's window is a window of its own above every widget of ours: hidden with the holder, or
+// it would cover whatever takes the page's place.
 bool RemoteWebView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_holder && event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, &RemoteWebView::showEmbedded);
+    if (watched == m_holder && event->type() == QEvent::Show) {
+        if (m_container)
+            sendSize(QStringLiteral("show"));
+        else
+            QTimer::singleShot(0, this, &RemoteWebView::showEmbedded);
+    }
+    if (watched == m_holder && event->type() == QEvent::Hide && m_container && m_id)
+        WebHostProcess::instance()->send({QStringLiteral("hide"), m_id, {}});
     if (watched == m_holder && event->type() == QEvent::Resize) {
         if (m_container) {
             m_container->setGeometry(m_holder->rect());
