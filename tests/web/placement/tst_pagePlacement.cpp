@@ -10,6 +10,8 @@
 #include "ui/info/frmHelp.h"
 #include "ui/info/frmNews.h"
 #include "ui/info/frmNoInternet.h"
+#include "ui/main/frmMain.h"
+#include "ui/phonebook/frmPhonebook.h"
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebHostProcess.h"
@@ -32,6 +34,7 @@ private slots:
     void pageInItsPlace_data();
     void pageInItsPlace();
     void settingsPageOutOfSightWhileLoading();
+    void phonebookBesideMainWindow();
 
 private:
     static QWidget* control(QWidget* window, const QString& name);
@@ -150,6 +153,39 @@ void TestPagePlacement::settingsPageOutOfSightWhileLoading() {
     window.resize(800, 560);
     QTRY_COMPARE(browser->width(), shop->width());
     QVERIFY(placed(browser));
+}
+
+// The phonebook docks beside the main window and follows it; its page goes along, inside the
+// phonebook, and lies over nothing of the main window.
+void TestPagePlacement::phonebookBesideMainWindow() {
+    const QString email = QStringLiteral("telefonbuch@beispiel.example");
+    QVERIFY(m_provider.createAccount(email, QStringLiteral("geheim"), 100));
+    cOptionen& o = mOptionen::instance();
+    o.setUsername(email);
+    o.setKennwort(QStringLiteral("geheim"));
+    o.setFirstStartHasRun(true);
+    o.save();
+    auto main = std::make_unique<frmMain>();
+    main->fillPrefixList();
+    main->move(100, 100);
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    main->togglePhonebook();
+    auto* phonebook = main->findChild<frmPhonebook*>();
+    QVERIFY(phonebook);
+    QSignalSpy loaded(phonebook->browser(), &WebBrowser::documentComplete);
+    QVERIFY(QTest::qWaitForWindowExposed(phonebook));
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(placed(phonebook->browser()));
+    QVERIFY(!PageWindows::coverAny(main.get()));
+
+    main->move(main->x() + 40, main->y() + 30);
+    QTRY_COMPARE(phonebook->frameGeometry().left(), main->frameGeometry().right() + 1);
+    QVERIFY(placed(phonebook->browser()));
+    QVERIFY(!PageWindows::coverAny(main.get()));
+
+    main->togglePhonebook();
+    QTRY_VERIFY(PageWindows::viewable().isEmpty());
 }
 
 QTEST_MAIN(TestPagePlacement)
