@@ -69,6 +69,26 @@ QList<QRect> viewable() {
     return found;
 }
 
+int onDesktop() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return -1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr),
+                                             &free);
+    if (!tree)
+        return -1;
+    int found = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &free);
+        if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED && isHostWindow(c, children[i]))
+            ++found;
+    }
+    return found;
+}
+
 QRect onScreen(const QWidget* widget) {
     const qreal scale = widget->window()->windowHandle()
                             ? widget->window()->windowHandle()->devicePixelRatio()

@@ -21,57 +21,8 @@
 
 #include <csignal>
 #include <memory>
-#include <xcb/xcb.h>
 
 namespace {
-
-bool isHostWindow(xcb_connection_t* c, xcb_window_t w) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (!reply)
-        return false;
-    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
-    free(reply);
-    return value.startsWith("velmora-webhost");
-}
-
-// The page host's mapped windows among the children of parent, all levels down.
-int hostWindowsBelow(xcb_connection_t* c, xcb_window_t parent, bool directOnly) {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
-    if (!tree)
-        return 0;
-    int found = 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
-        free(a);
-        if (mapped && isHostWindow(c, children[i]))
-            ++found;
-        if (!directOnly)
-            found += hostWindowsBelow(c, children[i], false);
-    }
-    free(tree);
-    return found;
-}
-
-xcb_connection_t* x11() {
-    auto* x = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x ? x->connection() : nullptr;
-}
-
-// Host windows shown on the screen as windows of their own.
-int hostWindowsOnScreen() {
-    xcb_connection_t* c = x11();
-    return hostWindowsBelow(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, true);
-}
-
-int hostWindowsInside(WId window) {
-    return hostWindowsBelow(x11(), xcb_window_t(window), false);
-}
 
 struct Navigations {
     QStringList urls;
@@ -168,11 +119,11 @@ void TestRemoteWebView::windowShownOnceLoaded() {
     auto* browser = new WebBrowser(&window);
     browser->setGeometry(0, 0, 400, 300);
     QVERIFY(load(browser, "/other"));
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(hostWindowsInside(window.winId()), 1);
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
 void TestRemoteWebView::linksReachBeforeNavigate_data() {
@@ -242,7 +193,7 @@ void TestRemoteWebView::mouseAndKeyboardReachPage() {
         return false;
     };
     QVERIFY(typeIntoPage("telefon://x/4711"));
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 
     input.clickAt(field->mapToGlobal(QPoint(10, 15)));
     QTRY_VERIFY(field->hasFocus());
@@ -378,7 +329,7 @@ void TestRemoteWebView::hiddenPageIsHidden() {
     input.clickAt(field->mapToGlobal(QPoint(10, 15)));
     input.typeDigits("42");
     QTRY_COMPARE(field->text(), QString("42"));
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 
     hide(false);
     QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
@@ -404,7 +355,7 @@ void TestRemoteWebView::pageHiddenWhileItStarts() {
     QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
     browser->hide();
     QTRY_VERIFY(PageWindows::viewable().isEmpty());
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
 QTEST_MAIN(TestRemoteWebView)
