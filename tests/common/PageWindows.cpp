@@ -1,9 +1,11 @@
 #include "common/PageWindows.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -17,16 +19,43 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-bool isHostWindow(xcb_connection_t* c, xcb_window_t w) {
+QByteArray property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
     const Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
-                               nullptr),
-        &free);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 64), nullptr), &free);
     if (!reply)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name) {
+    const Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(name.size()), name.constData()), nullptr),
+        &free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+qint64 parentOf(quint32 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : -1;
+}
+
+// A window of the page host this process started: other tests on the same X server show
+// pages of their own meanwhile.
+bool isHostWindow(xcb_connection_t* c, xcb_window_t w) {
+    if (!property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).startsWith("velmora-webhost"))
         return false;
-    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                           xcb_get_property_value_length(reply.get()));
-    return value.startsWith("velmora-webhost");
+    const QByteArray pid = property(c, w, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    quint32 hostPid = 0;
+    if (pid.size() != sizeof hostPid)
+        return false;
+    memcpy(&hostPid, pid.constData(), sizeof hostPid);
+    return parentOf(hostPid) == QCoreApplication::applicationPid();
 }
 
 void collect(xcb_connection_t* c, xcb_window_t root, xcb_window_t parent, QList<QRect>* found) {

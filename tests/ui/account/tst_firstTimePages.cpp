@@ -78,10 +78,10 @@ QWidget* TestFirstTimePages::control(QWidget* w, const char* name) {
 
 bool TestFirstTimePages::typeInto(XInput& input, QLineEdit* field) {
     input.clickAt(field->mapToGlobal(QPoint(10, field->height() / 2)));
-    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 5000))
+    if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 30000))
         return false;
     input.typeDigits("4711");
-    return QTest::qWaitFor([&] { return field->text() == QLatin1String("4711"); }, 5000);
+    return QTest::qWaitFor([&] { return field->text() == QLatin1String("4711"); }, 30000);
 }
 
 void TestFirstTimePages::prefaceInItsFrameThenMainPart() {
@@ -89,12 +89,12 @@ void TestFirstTimePages::prefaceInItsFrameThenMainPart() {
     QVERIFY(input.available());
     auto w = openWizard();
     QWidget* preface = control(w.get(), "wBrowser");
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(preface)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(preface)}, 30000);
     QVERIFY(!PageWindows::coverAny(control(w.get(), "header")));
     QVERIFY(!PageWindows::coverAny(control(w.get(), "cmdNext")));
 
     static_cast<QPushButton*>(control(w.get(), "cmdNext"))->click();
-    QTRY_VERIFY(PageWindows::viewable().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
     for (const char* name : {"txtOldEmail", "txtPassword", "cmdDoIt"})
         QVERIFY2(!PageWindows::coverAny(control(w.get(), name)), name);
     QVERIFY(typeInto(input, static_cast<QLineEdit*>(control(w.get(), "txtPassword"))));

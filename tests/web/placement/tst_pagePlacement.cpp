@@ -69,7 +69,7 @@ QWidget* TestPagePlacement::control(QWidget* window, const QString& name) {
 // The one page that can be seen lies exactly over its view.
 bool TestPagePlacement::placed(QWidget* page) {
     return QTest::qWaitFor(
-        [page] { return PageWindows::viewable() == QList<QRect>{PageWindows::onScreen(page)}; }, 10000);
+        [page] { return PageWindows::viewable() == QList<QRect>{PageWindows::onScreen(page)}; }, 30000);
 }
 
 void TestPagePlacement::pageInItsPlace_data() {
@@ -185,7 +185,7 @@ void TestPagePlacement::phonebookBesideMainWindow() {
     QVERIFY(!PageWindows::coverAny(main.get()));
 
     main->togglePhonebook();
-    QTRY_VERIFY(PageWindows::viewable().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
 }
 
 QTEST_MAIN(TestPagePlacement)

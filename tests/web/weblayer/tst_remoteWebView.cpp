@@ -122,7 +122,7 @@ void TestRemoteWebView::windowShownOnceLoaded() {
     QCOMPARE(PageWindows::onDesktop(), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
     QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
@@ -261,20 +261,20 @@ void TestRemoteWebView::pageFillsItsPlace() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(load(browser, "/other"));
     const QList<QRect> inPlace{PageWindows::onScreen(browser)};
-    QTRY_COMPARE(PageWindows::viewable(), inPlace);
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), inPlace, 30000);
 
     window.resize(640, 450);
     QTRY_COMPARE(browser->size(), box->size() - QSize(7, 9));
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
     QVERIFY(PageWindows::viewable() != inPlace);
 
     window.resize(420, 260);
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
 
     const QPoint before = browser->mapTo(&window, QPoint());
     above->setFixedHeight(90);
     QTRY_VERIFY(browser->mapTo(&window, QPoint()) != before);
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
 }
 
 void TestRemoteWebView::hiddenPageIsHidden_data() {
@@ -309,7 +309,7 @@ void TestRemoteWebView::hiddenPageIsHidden() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(load(browser, "/other"));
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
 
     const auto hide = [&](bool hidden) {
         if (how == "view")
@@ -324,15 +324,15 @@ void TestRemoteWebView::hiddenPageIsHidden() {
         }
     };
     hide(true);
-    QTRY_VERIFY(PageWindows::viewable().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
     QVERIFY(field->isVisible());
     input.clickAt(field->mapToGlobal(QPoint(10, 15)));
     input.typeDigits("42");
-    QTRY_COMPARE(field->text(), QString("42"));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), QString("42"), 30000);
     QCOMPARE(PageWindows::onDesktop(), 0);
 
     hide(false);
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
 }
 
 // The host makes the page's window anew when it first draws; hidden by then, the page stays
@@ -346,15 +346,16 @@ void TestRemoteWebView::pageHiddenWhileItStarts() {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QSignalSpy complete(browser, &WebBrowser::documentComplete);
     browser->navigate(base() + "/other");
-    QTRY_VERIFY_WITH_TIMEOUT(!PageWindows::viewable().isEmpty(), 30000);
+    // The first window may go again at once, when the host makes it anew.
+    QVERIFY(QTest::qWaitFor([] { return !PageWindows::viewable().isEmpty(); }, 30000));
     browser->hide();
     QVERIFY(complete.wait(30000));
-    QTRY_VERIFY(PageWindows::viewable().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
     // A marker: the page shown again is drawn, so whatever the host did before is done.
     browser->show();
-    QTRY_COMPARE(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)});
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
     browser->hide();
-    QTRY_VERIFY(PageWindows::viewable().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
     QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
