@@ -173,11 +173,17 @@ void WebHost::handle(const WebHostMessage& m) {
         view->view().stop();
     } else if (c == QLatin1String("script")) {
         view->view().addStartScript(m.args.value(0).toString(), m.args.value(1).toString());
-    } else if (c == QLatin1String("show") || c == QLatin1String("resize")) {
+    } else if (c == QLatin1String("show")) {
+        // Place and size are the client's alone: its window container sets them on our window,
+        // and Qt gives them to the widget. Set here too, they would fight the client's, and a
+        // position would put the page in the corner of the client's window.
         QWidget* w = view->widget();
-        w->setGeometry(0, 0, m.args.value(0).toInt(), m.args.value(1).toInt());
-        if (c == QLatin1String("show"))
-            w->show();
+        w->setAttribute(Qt::WA_Resized);
+        w->show();
+        send({QStringLiteral("shown"), m.view, {}});
+    } else if (c == QLatin1String("hide")) {
+        // A window made anew while the client's is hidden: shown again only when asked.
+        view->widget()->hide();
     }
 }
 

@@ -384,6 +384,8 @@ void frmFirstTime::showCompletionPanel(bool applicationJustAccepted) {
     lblEmailIsReady->setText(text);
     // Coming back at a later start there is no main part to go back to.
     cmdBack->setVisible(applicationJustAccepted);
+    // The preface's page lies above every widget, the panel too, unless its box is hidden.
+    boxPreface->hide();
     boxCompleteNewCustomer->show();
 }
 

@@ -6,10 +6,25 @@
 #include "ui/web/WebViewEvents.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace {
+// Out of sight whatever the host last asked: the window container hides and shows the page
+// with our widgets, but only as far as Qt knows of the window.
+void unmap(quint64 window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window)
+        return;
+    xcb_unmap_window(x11->connection(), xcb_window_t(window));
+    xcb_flush(x11->connection());
+}
+} // namespace
 
 RemoteWebView::RemoteWebView(QWidget* parent, WebViewEvents* events)
     : m_events(events), m_holder(new QWidget(parent)) {
@@ -57,7 +72,21 @@ void RemoteWebView::embed(quint64 window) {
     delete m_container;
     m_container = nullptr;
     m_pendingWindow = window;
+    // The host shows a window it makes anew at once, on the desktop; ours being hidden, it
+    // must stay out of sight until ours shows.
+    if (!m_holder->isVisible()) {
+        unmap(window);
+        if (m_id)
+            WebHostProcess::instance()->send({QStringLiteral("hide"), m_id, {}});
+    }
     showEmbedded();
+}
+
+// The host shows its window when asked, after the message's way through the pipe; hidden
+// meanwhile, ours would have the page lie over whatever took its place.
+void RemoteWebView::hostShown() {
+    if (m_window && !m_holder->isVisible())
+        unmap(m_window->winId());
 }
 
 // The host's window is taken in, and shown, only once ours is on screen: a container made
@@ -71,7 +100,8 @@ void RemoteWebView::showEmbedded() {
     m_container->setFocusPolicy(Qt::StrongFocus);
     m_container->setGeometry(m_holder->rect());
     m_container->show();
-    sendSize(QStringLiteral("show"));
+    if (m_id)
+        WebHostProcess::instance()->send({QStringLiteral("show"), m_id, {}});
 }
 
 void RemoteWebView::takeKeyboard() {
@@ -119,17 +149,10 @@ bool RemoteWebView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_holder && event->type() == QEvent::Show)
         QTimer::singleShot(0, this, &RemoteWebView::showEmbedded);
     if (watched == m_holder && event->type() == QEvent::Resize) {
-        if (m_container) {
+        if (m_container)
             m_container->setGeometry(m_holder->rect());
-            sendSize(QStringLiteral("resize"));
-        }
         if (m_message)
             m_message->setGeometry(m_holder->rect());
     }
     return QObject::eventFilter(watched, event);
-}
-
-void RemoteWebView::sendSize(const QString& command) {
-    if (m_id)
-        WebHostProcess::instance()->send({command, m_id, {m_holder->width(), m_holder->height()}});
 }

@@ -29,6 +29,7 @@ public:
     void embed(quint64 window);
     void setUrl(const QString& url) { m_url = url; }
     void hostEnded();
+    void hostShown();
     // The user clicked into the page.
     void takeKeyboard();
 
@@ -38,7 +39,6 @@ protected:
 private:
     bool attach();
     void detach();
-    void sendSize(const QString& command);
     void showEmbedded();
 
     WebViewEvents* m_events;

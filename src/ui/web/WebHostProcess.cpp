@@ -156,6 +156,8 @@ void WebHostProcess::handle(const WebHostMessage& m) {
         view->embed(m.args.value(0).toULongLong());
     else if (m.command == QLatin1String("url"))
         view->setUrl(m.args.value(0).toString());
+    else if (m.command == QLatin1String("shown"))
+        view->hostShown();
     else if (m.command == QLatin1String("focus"))
         view->takeKeyboard();
     else if (m.command == QLatin1String("loaded"))

@@ -1,5 +1,7 @@
 #include "RemotePages.h"
 #include "VelmoraResources.h"
+#include "common/PageWindows.h"
+#include "common/XInput.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineLoader.h"
 #include "ui/web/WebHostProcess.h"
@@ -12,95 +14,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <csignal>
 #include <memory>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
-
-// Real input through the X server, as a user's mouse and keyboard give it: the page's window
-// belongs to the host process, so Qt's own test events would never reach it.
-class XInput {
-public:
-    XInput() {
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        m_conn = x11 ? x11->connection() : nullptr;
-    }
-    bool available() const { return m_conn != nullptr; }
-    void clickAt(const QPoint& global) {
-        fake(XCB_MOTION_NOTIFY, 0, global);
-        fake(XCB_BUTTON_PRESS, 1, global);
-        fake(XCB_BUTTON_RELEASE, 1, global);
-    }
-    // Digits only: their key codes are the same in every keymap the X servers here use.
-    void typeDigits(const QString& digits) {
-        for (QChar c : digits) {
-            const int code = c == QLatin1Char('0') ? 19 : 9 + c.digitValue();
-            fake(XCB_KEY_PRESS, quint8(code), {});
-            fake(XCB_KEY_RELEASE, quint8(code), {});
-        }
-    }
-
-private:
-    void fake(quint8 type, quint8 detail, const QPoint& at) {
-        xcb_test_fake_input(m_conn, type, detail, XCB_CURRENT_TIME, XCB_NONE, qint16(at.x()), qint16(at.y()),
-                            0);
-        xcb_flush(m_conn);
-    }
-    xcb_connection_t* m_conn = nullptr;
-};
-
-bool isHostWindow(xcb_connection_t* c, xcb_window_t w) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (!reply)
-        return false;
-    const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
-                           xcb_get_property_value_length(reply));
-    free(reply);
-    return value.startsWith("velmora-webhost");
-}
-
-// The page host's mapped windows among the children of parent, all levels down.
-int hostWindowsBelow(xcb_connection_t* c, xcb_window_t parent, bool directOnly) {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
-    if (!tree)
-        return 0;
-    int found = 0;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-        const bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
-        free(a);
-        if (mapped && isHostWindow(c, children[i]))
-            ++found;
-        if (!directOnly)
-            found += hostWindowsBelow(c, children[i], false);
-    }
-    free(tree);
-    return found;
-}
-
-xcb_connection_t* x11() {
-    auto* x = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x ? x->connection() : nullptr;
-}
-
-// Host windows shown on the screen as windows of their own.
-int hostWindowsOnScreen() {
-    xcb_connection_t* c = x11();
-    return hostWindowsBelow(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, true);
-}
-
-int hostWindowsInside(WId window) {
-    return hostWindowsBelow(x11(), xcb_window_t(window), false);
-}
 
 struct Navigations {
     QStringList urls;
@@ -129,6 +51,10 @@ private slots:
     void mouseAndKeyboardReachPage();
     void hostEndsWithLastView();
     void hostLostShowsMessageAndRecovers();
+    void pageFillsItsPlace();
+    void hiddenPageIsHidden_data();
+    void hiddenPageIsHidden();
+    void pageHiddenWhileItStarts();
 
 private:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
@@ -193,11 +119,11 @@ void TestRemoteWebView::windowShownOnceLoaded() {
     auto* browser = new WebBrowser(&window);
     browser->setGeometry(0, 0, 400, 300);
     QVERIFY(load(browser, "/other"));
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(hostWindowsInside(window.winId()), 1);
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
 void TestRemoteWebView::linksReachBeforeNavigate_data() {
@@ -267,7 +193,7 @@ void TestRemoteWebView::mouseAndKeyboardReachPage() {
         return false;
     };
     QVERIFY(typeIntoPage("telefon://x/4711"));
-    QCOMPARE(hostWindowsOnScreen(), 0);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 
     input.clickAt(field->mapToGlobal(QPoint(10, 15)));
     QTRY_VERIFY(field->hasFocus());
@@ -313,6 +239,120 @@ void TestRemoteWebView::hostLostShowsMessageAndRecovers() {
     // Asking again brings the page back in a new host.
     QVERIFY(load(browser.get(), "/other"));
     QVERIFY(!message);
+}
+
+// The page lies exactly on its place in the window, not in the window's corner, and follows
+// it when the window changes size and when the widgets around it push it along.
+void TestRemoteWebView::pageFillsItsPlace() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(14, 20, 30, 10);
+    auto* above = new QLabel(QStringLiteral("Kopf"), &window);
+    above->setFixedHeight(40);
+    layout->addWidget(above);
+    auto* box = new QWidget(&window);
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(7, 9, 0, 0);
+    auto* browser = new WebBrowser(box);
+    inner->addWidget(browser);
+    layout->addWidget(box);
+    window.setGeometry(150, 100, 500, 320);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(load(browser, "/other"));
+    const QList<QRect> inPlace{PageWindows::onScreen(browser)};
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), inPlace, 30000);
+
+    window.resize(640, 450);
+    QTRY_COMPARE(browser->size(), box->size() - QSize(7, 9));
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+    QVERIFY(PageWindows::viewable() != inPlace);
+
+    window.resize(420, 260);
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+
+    const QPoint before = browser->mapTo(&window, QPoint());
+    above->setFixedHeight(90);
+    QTRY_VERIFY(browser->mapTo(&window, QPoint()) != before);
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+}
+
+void TestRemoteWebView::hiddenPageIsHidden_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the view itself") << "view";
+    QTest::newRow("the box it sits in") << "box";
+    QTest::newRow("another page of a stack") << "stack";
+}
+
+// Whatever hides the page hides the host's window, which would otherwise lie above the widgets
+// shown in the page's place; shown again, the page is back in its place.
+void TestRemoteWebView::hiddenPageIsHidden() {
+    QFETCH(QString, how);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* stack = new QStackedWidget(&window);
+    layout->addWidget(stack);
+    auto* box = new QWidget;
+    auto* inner = new QVBoxLayout(box);
+    auto* browser = new WebBrowser(box);
+    inner->addWidget(browser);
+    stack->addWidget(box);
+    auto* instead = new QWidget;
+    stack->addWidget(instead);
+    // Where the page was; shown on the stack's other page, or over the page's box.
+    auto* field = new QLineEdit(how == "stack" ? instead : &window);
+    field->setGeometry(40, 40, 200, 30);
+    field->setVisible(how == "stack");
+    window.setGeometry(150, 100, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(load(browser, "/other"));
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+
+    const auto hide = [&](bool hidden) {
+        if (how == "view")
+            browser->setVisible(!hidden);
+        else if (how == "box")
+            box->setVisible(!hidden);
+        else
+            stack->setCurrentWidget(hidden ? instead : box);
+        if (how != "stack") {
+            field->setVisible(hidden);
+            field->raise();
+        }
+    };
+    hide(true);
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
+    QVERIFY(field->isVisible());
+    QVERIFY(!PageWindows::coverAny(field));
+    QCOMPARE(PageWindows::onDesktop(), 0);
+
+    hide(false);
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+}
+
+// The host makes the page's window anew when it first draws; hidden by then, the page stays
+// out of sight, in our window and on the desktop alike.
+void TestRemoteWebView::pageHiddenWhileItStarts() {
+    QWidget window;
+    auto* browser = new WebBrowser(&window);
+    browser->setGeometry(10, 10, 380, 280);
+    window.setGeometry(150, 100, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy complete(browser, &WebBrowser::documentComplete);
+    browser->navigate(base() + "/other");
+    // The first window may go again at once, when the host makes it anew.
+    QVERIFY(QTest::qWaitFor([] { return !PageWindows::viewable().isEmpty(); }, 30000));
+    browser->hide();
+    QVERIFY(complete.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
+    // A marker: the page shown again is drawn, so whatever the host did before is done.
+    browser->show();
+    QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(browser)}, 30000);
+    browser->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
+    QCOMPARE(PageWindows::onDesktop(), 0);
 }
 
 QTEST_MAIN(TestRemoteWebView)
