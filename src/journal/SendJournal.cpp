@@ -626,35 +626,27 @@ JournalRun SendJournal::readRun(const QSqlQuery& q) {
 }
 
 std::optional<JournalRun> SendJournal::openRunFor(const QString& listKey) {
-    if (!open())
-        return std::nullopt;
-    commitIntents();
-    QSqlQuery q(database());
-    if (!prepare(q,
-                 QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
-                                "WHERE list_key = ? AND closed = 0 ORDER BY started DESC LIMIT 1")))
-        return std::nullopt;
-    q.addBindValue(listKey);
-    if (!q.exec()) {
-        fail(q);
-        return std::nullopt;
-    }
-    if (!q.next())
-        return std::nullopt;
-    return readRun(q);
+    return newestRun(QStringLiteral("list_key = ? AND closed = 0"), {JournalRows::text(listKey)});
 }
 
 std::optional<JournalRun> SendJournal::latestRunFor(const QString& listKey, const QString& textTemplate) {
+    return newestRun(QStringLiteral("list_key = ? AND template = ?"),
+                     {JournalRows::text(listKey), JournalRows::text(textTemplate)});
+}
+
+// where: a condition with "?" for each of the values, which are bound, never spliced in.
+std::optional<JournalRun> SendJournal::newestRun(const QString& where, const QVariantList& values) {
     if (!open())
         return std::nullopt;
     commitIntents();
     QSqlQuery q(database());
     if (!prepare(q,
                  QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
-                                "WHERE list_key = ? AND template = ? ORDER BY started DESC LIMIT 1")))
+                                "WHERE %1 ORDER BY started DESC LIMIT 1")
+                     .arg(where)))
         return std::nullopt;
-    q.addBindValue(JournalRows::text(listKey));
-    q.addBindValue(JournalRows::text(textTemplate));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
     if (!q.exec()) {
         fail(q);
         return std::nullopt;

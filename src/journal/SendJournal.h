@@ -113,6 +113,7 @@ private:
     bool inTransaction(const std::function<bool()>& work);
     static JournalEntry readEntry(const QSqlQuery& q);
     static JournalRun readRun(const QSqlQuery& q);
+    std::optional<JournalRun> newestRun(const QString& where, const QVariantList& values);
 
     QString m_path;
     QString m_connection;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 // velmora-send as a script runs it: a copy beside the stand-in's oem.inf, the user's settings
@@ -36,6 +37,7 @@ private slots:
     void refuses();
     void killedRunIsResumedNotRepeated();
     void optOutListIsHonoured();
+    void paceSpacesRequests();
     void duplicatesInSpreadsheet_data();
     void duplicatesInSpreadsheet();
 
@@ -45,6 +47,7 @@ private:
         QString out;
         QString err;
     };
+    void start(QProcess& p, const QStringList& args, const QString& password);
     Run run(const QStringList& args, const QString& password);
     QString data(const QString& name) const;
     QStringList journalOutcomes();
@@ -102,8 +105,8 @@ QString tst_velmoraSend::data(const QString& name) const {
     return QStringLiteral(VELMORA_SOURCE_DIR "/tests/e2e/cli/data/") + name;
 }
 
-tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString& password) {
-    QProcess p;
+// The copy in the test's folder, with the test's settings and journal; password: null for none.
+void tst_velmoraSend::start(QProcess& p, const QStringList& args, const QString& password) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
@@ -114,6 +117,11 @@ tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString
         env.insert(QStringLiteral("VELMORA_PASSWORD"), password);
     p.setProcessEnvironment(env);
     p.start(m_dir->filePath(QStringLiteral("velmora-send")), args);
+}
+
+tst_velmoraSend::Run tst_velmoraSend::run(const QStringList& args, const QString& password) {
+    QProcess p;
+    start(p, args, password);
     Run r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -275,13 +283,7 @@ void tst_velmoraSend::jsonLines() {
 void tst_velmoraSend::interruptLetsRequestEnd() {
     QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:1500")));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("VELMORA_PASSWORD"), m_provider.demoPassword());
-    p.setProcessEnvironment(env);
-    p.start(m_dir->filePath(QStringLiteral("velmora-send")),
-            {"--csv", data("kunden.csv"), "--text", "Hallo %name%"});
+    start(p, {"--csv", data("kunden.csv"), "--text", "Hallo %name%"}, m_provider.demoPassword());
     QVERIFY(p.waitForStarted(10000));
     QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1, 60000);
     ::kill(pid_t(p.processId()), SIGINT);
@@ -386,12 +388,7 @@ void tst_velmoraSend::killedRunIsResumedNotRepeated() {
 
     QVERIFY(m_provider.setFault(send, QStringLiteral("delay:1500")));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("VELMORA_PASSWORD"), m_provider.demoPassword());
-    p.setProcessEnvironment(env);
-    p.start(m_dir->filePath(QStringLiteral("velmora-send")), args);
+    start(p, args, m_provider.demoPassword());
     QVERIFY(p.waitForStarted(10000));
     // Two answered, the third on the wire.
     QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(send).size(), 3, 60000);
@@ -464,6 +461,43 @@ void tst_velmoraSend::optOutListIsHonoured() {
     r = run(args + QStringList{"--restart"}, m_provider.demoPassword());
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains(QStringLiteral("Sperrliste")), qPrintable(r.err));
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
+}
+
+// At 60 a minute, each request of a list goes out at least a second after the one before;
+// Ctrl+C during a wait ends the run without waiting for the next turn.
+void tst_velmoraSend::paceSpacesRequests() {
+    const QString list = m_dir->filePath(QStringLiteral("drei.csv"));
+    {
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Name;Handy\r\nA;0170 2000001\r\nB;0170 2000002\r\nC;0170 2000003\r\n");
+    }
+    const Run r = run({"--csv", list, "--text", "Hallo %name%", "--pace", "60"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 0);
+    SendJournal journal(m_dir->filePath(QStringLiteral("data/velmora/journal.sqlite")));
+    QList<JournalEntry> rows = journal.entries();
+    QCOMPARE(rows.size(), 3);
+    std::reverse(rows.begin(), rows.end()); // oldest first
+    for (int i = 1; i < rows.size(); ++i)
+        QVERIFY2(rows.at(i - 1).time.msecsTo(rows.at(i).time) >= 1000,
+                 qPrintable(QString::number(rows.at(i - 1).time.msecsTo(rows.at(i).time))));
+
+    // One a minute: the second request would wait a minute.
+    m_provider.clearReceived();
+    QProcess p;
+    start(p, {"--csv", list, "--text", "Hallo %name%", "--pace", "1", "--restart"},
+          m_provider.demoPassword());
+    QVERIFY(p.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(journal.entries().size() == 4 &&
+                                 journal.entries().first().outcome == JournalOutcome::Confirmed,
+                             30000);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 1);
+    const QByteArray out = p.readAllStandardOutput();
+    QVERIFY2(out.contains("Fertig: 1 bestätigt, 0 abgelehnt, 0 unklar, 2 nicht gesendet"), out.constData());
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
 }
 
