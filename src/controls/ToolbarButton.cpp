@@ -8,9 +8,19 @@ ToolbarButton::ToolbarButton(QWidget* parent)
     computeLayout();
 }
 
+namespace {
+constexpr int kInset = 4; // 60 twips
+constexpr int kGap = 3;
+} // namespace
+
+QSize ToolbarButton::minimumSizeHint() const {
+    const QSize pic = pictureSize();
+    const QSize cap = captionSize();
+    const int left = pic.isEmpty() ? kInset : kInset + pic.width() + kGap;
+    return QSize(left + cap.width() + 2, qMax(pic.height() + 2 * kInset, cap.height()));
+}
+
 void ToolbarButton::computeLayout() const {
-    constexpr int kInset = 4; // 60 twips
-    constexpr int kGap = 3;
     const QSize pic = pictureSize();
     m_pictureRect = QRect(QPoint(kInset, kInset), pic);
     const QSize cap = captionSize();

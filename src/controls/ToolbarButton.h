@@ -8,6 +8,9 @@ class ToolbarButton : public OwnerDrawnButton {
 public:
     explicit ToolbarButton(QWidget* parent = nullptr);
 
+    // Picture and the whole caption: a row of these is never squeezed until captions are cut.
+    QSize minimumSizeHint() const override;
+
 protected:
     void computeLayout() const override;
     Qt::Alignment captionAlignment() const override { return Qt::AlignLeft; }

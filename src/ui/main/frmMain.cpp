@@ -1332,8 +1332,8 @@ int frmMain::creditsClockTicks() const {
 void frmMain::fitHeight() {
     // The bulk counters add a row; the window keeps a fixed size around what it shows.
     // About 403 x 460 as designed. The installed fonts are larger than the designed 8 pt face,
-    // so the rows need more height (and the bulk counters add a row): the window grows to what
-    // its layout needs, no further.
+    // so the rows need more height (and the bulk counters add a row), and the tool row's seven
+    // captions more width than designed: the window grows to what its layout needs, no further.
     setFixedSize(DesignedSize::fitted(this, QSize(403, 460)));
 }
 
