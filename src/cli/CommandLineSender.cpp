@@ -385,7 +385,6 @@ void CommandLineSender::postNext() {
                 QTimer::singleShot(int(wait), this, &CommandLineSender::postNext);
                 return;
             }
-            m_pace.markSent();
             post(r);
             return;
         }
@@ -408,6 +407,8 @@ void CommandLineSender::post(const Request& r) {
         stopUnrecorded();
         return;
     }
+    // Counted from the journal's row, so the rows show the pace the caller asked for.
+    m_pace.markSent();
     if (o.xmlIsServerUsed()) {
         writeDrop(r, journalId);
         return;

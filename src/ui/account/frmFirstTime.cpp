@@ -5,6 +5,7 @@
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
+#include "gateway/AccountCheck.h"
 #include "gateway/mUrlEncode.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
@@ -570,12 +571,16 @@ void frmFirstTime::endBusy() {
 frmFirstTime::Reply frmFirstTime::readReply(bool fetched, const QString& body) {
     if (!fetched)
         return Reply::NoConnection;
-    const QString text = body.trimmed();
-    bool ok = false;
-    const double value = tools::numericValue(text, &ok);
-    if (!ok)
-        return Reply::Unreadable;
-    return value == 0 ? Reply::Accepted : Reply::Refused;
+    // The application's reply reads as the account check's: a number, 0 for yes.
+    switch (AccountCheck::read(body)) {
+    case AccountCheck::Answer::Exists:
+        return Reply::Accepted;
+    case AccountCheck::Answer::Unknown:
+        return Reply::Refused;
+    case AccountCheck::Answer::Unreadable:
+        break;
+    }
+    return Reply::Unreadable;
 }
 
 void frmFirstTime::ask(const QString& url, void (frmFirstTime::*then)(Reply)) {
@@ -601,11 +606,8 @@ void frmFirstTime::tellNoAnswer(Reply reply) {
                                  QMessageBox::Ok);
 }
 
-// Both values go out as typed except for the characters that would change the request
-// (an "&" or "#" in a password).
 QString frmFirstTime::checkUserUrl(const QString& email, const QString& password) const {
-    return mUrls::instance().CheckUser() + QStringLiteral("?email=") + mUrlEncode::queryValue(email) +
-           QStringLiteral("&password=") + mUrlEncode::queryValue(password);
+    return AccountCheck::url(mUrls::instance().CheckUser(), email, password);
 }
 
 QString frmFirstTime::createUserUrl() const {

@@ -260,8 +260,10 @@ void MultiSmsSide::advance() {
                 --m_next; // this entry again when its time has come
                 return;
             } else {
+                const bool sent = sendEntry(entry, number);
+                // Counted from when the request was recorded and handed on.
                 m_pace.markSent();
-                if (!sendEntry(entry, number) || !m_running) {
+                if (!sent || !m_running) {
                     // Nothing more can go out (see sendEntry), or the window closed meanwhile.
                     if (m_running)
                         finishRun(false);
