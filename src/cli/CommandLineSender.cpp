@@ -401,7 +401,10 @@ void CommandLineSender::post(const Request& r) {
     e.runId = m_runId;
     e.entryIndex = r.entry;
     m_recording = true;
-    const qint64 journalId = m_journal->recordRequest(e);
+    // A list's rows go through the intent log and are committed in batches, as the window's runs
+    // are: durable before the request is written, without a transaction per request.
+    const bool batched = !m_command.single && !o.xmlIsServerUsed();
+    const qint64 journalId = batched ? m_journal->recordBulkRequest(e) : m_journal->recordRequest(e);
     m_recording = false;
     if (journalId <= 0) {
         stopUnrecorded();
@@ -491,6 +494,8 @@ void CommandLineSender::report(const Request& r, JournalOutcome outcome, const Q
 
 void CommandLineSender::finish() {
     m_finished = true;
+    if (m_journal)
+        m_journal->commit();
     // A run cut short stays open, so the next call can continue it.
     if (!m_runId.isEmpty() && !m_cutShort)
         m_journal->journal().closeRun(m_runId);
