@@ -1,8 +1,10 @@
 #include "net/GatewayPoster.h"
 
 #include "net/TlsErrorText.h"
+#include "net/TlsSessionStore.h"
 #include "platform/base/LogCategories.h"
 
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -167,6 +169,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     }
     if (tls) {
         auto* ssl = static_cast<QSslSocket*>(socket);
+        offerSession(ssl, url.host() + u':' + QString::number(port));
         connect(ssl, &QSslSocket::encrypted, this, &GatewayPoster::writeRequest);
         connect(ssl, &QSslSocket::sslErrors, this, &GatewayPoster::noteCertificateErrors);
         ssl->connectToHostEncrypted(url.host(), quint16(port));
@@ -184,6 +187,22 @@ void GatewayPoster::openConnection(const QUrl& url) {
         socket->connectToHost(m_proxy.hostName(), m_proxy.port());
     else
         socket->connectToHost(url.host(), quint16(port));
+}
+
+// A connection after a closed one resumes the host's last session: one round trip and no key
+// exchange of its own. The session is kept only once the peer's certificate was accepted.
+void GatewayPoster::offerSession(QSslSocket* ssl, const QString& peer) {
+    QSslConfiguration config = ssl->sslConfiguration();
+    config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    config.setSessionTicket(TlsSessionStore::sessionFor(peer));
+    ssl->setSslConfiguration(config);
+    const auto keep = [ssl, peer] {
+        if (ssl->isEncrypted())
+            TlsSessionStore::keep(peer, ssl->sslConfiguration().sessionTicket());
+    };
+    connect(ssl, &QSslSocket::encrypted, this, keep);
+    connect(ssl, &QSslSocket::newSessionTicketReceived, this, keep);
+    connect(ssl, &QSslSocket::sslErrors, this, [peer] { TlsSessionStore::forget(peer); });
 }
 
 void GatewayPoster::dropConnection() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+class QSslSocket;
 class QTcpSocket;
 
 // The gateway's POST path: a small HTTP/1.1 client that writes every request exactly once.
@@ -83,6 +84,7 @@ private:
     void onSocketError();
     QString connectFailureText() const;
     void noteCertificateErrors(const QList<QSslError>& errors);
+    void offerSession(QSslSocket* ssl, const QString& peer);
     bool proxySupported() const;
     void read(const QByteArray& bytes);
     void takeParsed();

@@ -1,6 +1,7 @@
 // The gateway's POST over HTTPS and through proxies, end to end: the stand-in serves TLS with
 // certificates from an authority made for this run (trusted as the test's default CA), tinyproxy
 // tunnels with CONNECT and asks for a login, microsocks is the SOCKS5 proxy of the system.
+#include "TlsTerminator.h"
 #include "common/ProviderProcess.h"
 #include "common/TinyProxy.h"
 #include "send/SendEngine.h"
@@ -148,6 +149,29 @@ private slots:
         QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 25);
         QCOMPARE(engine.poster().connectionsOpened(), 1);
         QCOMPARE(m_provider.tlsHandshakes() - before, 1);
+    }
+
+    // A gateway front end that closes each connection after its answer: every further request
+    // needs a connection of its own, which resumes the TLS session instead of a full handshake.
+    void newConnectionResumesSession() {
+        TlsTerminator frontEnd;
+        QVERIFY2(frontEnd.start(m_certs.filePath(QStringLiteral("good-cert.pem")),
+                                m_certs.filePath(QStringLiteral("good-key.pem")), m_provider.port()),
+                 qPrintable(frontEnd.error()));
+        SendEngine engine;
+        engine.setAccess(1, QString());
+        QList<GatewayPoster::Result> results;
+        QString url = m_provider.url(QStringLiteral("SendSMS"));
+        url.replace(m_provider.baseUrl(), QStringLiteral("https://127.0.0.1:%1").arg(frontEnd.port()));
+        sendAll(engine, url, 4, &results);
+        if (QTest::currentTestFailed())
+            return;
+        for (const GatewayPoster::Result& r : results)
+            QVERIFY2(r.complete && r.status == 200, qPrintable(r.error));
+        QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 4);
+        QCOMPARE(engine.poster().connectionsOpened(), 4);
+        QTRY_COMPARE(frontEnd.sessionsReused(), (QStringList{QStringLiteral("."), QStringLiteral("r"),
+                                                             QStringLiteral("r"), QStringLiteral("r")}));
     }
 
     // Named and system proxies, HTTP and HTTPS: the request goes through the proxy or not at
