@@ -15,12 +15,28 @@ QString flag(bool on) {
 
 namespace SendRequest {
 
+// One pass: it runs for every field of every request of a bulk run.
 QString encodeSmsText(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1String("%"), QLatin1String("%25"));
-    out.replace(QLatin1String("&"), QLatin1String("%26"));
-    out.replace(QLatin1String("+"), QLatin1String("%2B"));
-    out.replace(QLatin1String(" "), QLatin1String("%20"));
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'%':
+            out += QLatin1String("%25");
+            break;
+        case u'&':
+            out += QLatin1String("%26");
+            break;
+        case u'+':
+            out += QLatin1String("%2B");
+            break;
+        case u' ':
+            out += QLatin1String("%20");
+            break;
+        default:
+            out += c;
+        }
+    }
     return out;
 }
 
@@ -31,6 +47,7 @@ bool longFlag(const QString& text, const SendOptions& options) {
 QString bodyText(const SendRequestFields& f) {
     const SendOptions& o = f.options;
     QString b;
+    b.reserve(512 + f.text.size() * 2);
     b += QStringLiteral("email=") + encodeSmsText(o.username);
     b += QStringLiteral("&kennwort=") + encodeSmsText(f.password);
     b += QStringLiteral("&firma= ");
