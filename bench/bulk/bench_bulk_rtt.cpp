@@ -7,6 +7,9 @@
 // of the two goes first; prints the median and spread of the per-round ratios, the figure
 // N × (round trip + the stand-in's CPU time per request), the CPU time per request of client
 // and stand-in, and the TLS handshakes the stand-in counted beside the connections opened.
+// Both sides are timed on an open connection: the window keeps its connection from one run to
+// the next (a run without a handshake shows 0), the plain client's clock starts after its
+// handshake.
 // Usage: bench_bulk_rtt [N] [ROUNDS]   (VELMORA_BENCH_DELAY=relay skips the kernel's delay)
 #include "BulkRunSetup.h"
 #include "CpuTime.h"
@@ -104,6 +107,7 @@ public:
                         {QStringLiteral("--relay"), QString::number(target)});
         return m_process.waitForStarted(10000) ? quint16(readNumber()) : 0;
     }
+    qint64 processId() const { return m_process.processId(); }
     int connections() {
         m_process.write("connections\n");
         m_process.waitForBytesWritten(1000);
@@ -189,7 +193,7 @@ int main(int argc, char* argv[]) {
     GatewayPoster& poster = setup.main().sender().iNet();
     const auto perRequest = [count](double cpuMs) { return cpuMs * 1000 / count; };
     Spread ratios, bulkTimes, limitTimes, bulkClientUs, bulkStandInUs, limitClientUs, limitStandInUs;
-    Spread bulkHandshakes, bulkConnections, limitHandshakes, relayConnections;
+    Spread bulkHandshakes, bulkConnections, limitHandshakes, relayConnections, relayUs;
     QList<QByteArray> bodies;
     bool complete = true;
     int handshakes = 0;
@@ -203,6 +207,7 @@ int main(int argc, char* argv[]) {
         const int relayedBefore = inNamespace ? 0 : relay.connections();
         const double client = CpuTime::process();
         const double standIn = CpuTime::ofProcess(standInPid);
+        const double relayed = inNamespace ? 0 : CpuTime::ofProcess(relay.processId());
         QElapsedTimer t;
         t.start();
         run();
@@ -213,8 +218,10 @@ int main(int argc, char* argv[]) {
         const int made = provider.tlsHandshakes() - handshakesBefore;
         handshakesOf->add(made);
         handshakes += made;
-        if (!inNamespace)
+        if (!inNamespace) {
+            relayUs.add(perRequest(CpuTime::ofProcess(relay.processId()) - relayed));
             relayConnections.add(relay.connections() - relayedBefore);
+        }
         connections += clientConnections;
         return took;
     };
@@ -246,7 +253,7 @@ int main(int argc, char* argv[]) {
     runBulk();
     runLimit();
     bulkTimes = limitTimes = bulkClientUs = bulkStandInUs = limitClientUs = limitStandInUs = Spread();
-    bulkHandshakes = bulkConnections = limitHandshakes = relayConnections = Spread();
+    bulkHandshakes = bulkConnections = limitHandshakes = relayConnections = relayUs = Spread();
     for (int round = 1; round <= rounds; ++round) {
         double bulk = 0;
         double limit = 0;
@@ -278,6 +285,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-52s %s\n", "  CPU per request, bulk run: stand-in", qPrintable(bulkStandInUs.text("us")));
     std::printf("%-52s %s\n", "  CPU per request, limit: plain client", qPrintable(limitClientUs.text("us")));
     std::printf("%-52s %s\n", "  CPU per request, limit: stand-in", qPrintable(limitStandInUs.text("us")));
+    if (!inNamespace)
+        std::printf("%-52s %s\n", "  CPU per request, relay (either side)", qPrintable(relayUs.text("us")));
     std::printf("%-52s %s\n", "TLS handshakes per bulk run (stand-in)",
                 qPrintable(bulkHandshakes.text("", 0)));
     std::printf("%-52s %s\n", "  connections per bulk run (client)", qPrintable(bulkConnections.text("", 0)));

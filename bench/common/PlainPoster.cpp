@@ -87,14 +87,14 @@ double PlainPoster::postAllTls(quint16 port, const QByteArray& path, const QList
     // Blocking waits of the socket itself: no event loop runs, as with the plain socket.
     constexpr int kWaitMs = 30000;
     QSslSocket socket;
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QElapsedTimer t;
-    t.start();
     socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
     if (!socket.waitForEncrypted(kWaitMs)) {
         *failures = int(bodies.size());
-        return t.nsecsElapsed() / 1e6;
+        return 0;
     }
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QElapsedTimer t;
+    t.start();
     postEach(
         port, path, bodies,
         [&socket](const QByteArray& request) {
