@@ -186,7 +186,8 @@ int main(int argc, char* argv[]) {
         return 1;
     std::printf("bulk run to %d recipients over HTTPS, round trip %d ms by %s\n", count, 2 * kOneWayMs,
                 inNamespace ? "netem on the loopback of a network namespace of its own"
-                            : "a relay process holding each byte 10 ms each way (no netem here)");
+                            : "a relay process holding each byte 10 ms each way (netem not usable: needs "
+                              "root and the kernel's netem; or VELMORA_BENCH_DELAY=relay)");
 
     const QByteArray path = QUrl(provider.url(QStringLiteral("SendSMS"))).path().toLatin1();
     const qint64 standInPid = provider.processId();
