@@ -20,6 +20,12 @@ public:
     BulkRunSetup(const BulkRunSetup&) = delete;
     BulkRunSetup& operator=(const BulkRunSetup&) = delete;
 
+    // The stand-in alone, with extra flags (e.g. its TLS certificate); start() does this itself
+    // when it has not been done.
+    bool startProvider(const QStringList& args = {});
+    // The address messages are sent to then begins with base (e.g. "https://127.0.0.1:PORT")
+    // instead of the stand-in's plain address; the other calls stay as they are. Before start().
+    void setSendBase(const QString& base) { m_sendBase = base; }
     // accessType as stored: "" or "0" the system's proxy configuration, "1" direct.
     bool start(int count, const QString& accessType);
     int count() const { return m_count; }
@@ -35,7 +41,10 @@ public:
     void waitForRun(const QElapsedTimer& started);
 
 private:
+    bool writeOemInf();
+
     ProviderProcess m_provider;
+    QString m_sendBase;
     QTemporaryDir m_dir;
     BenchPrompter m_prompter;
     std::unique_ptr<frmMain> m_main;
