@@ -134,6 +134,8 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
             SendRequest::kSenderQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
             setBusyPointer(false);
+            if (action.bulkMode)
+                declineBulkRequest(action, options, number, text, name, part, parts);
             return true;
         }
     }
@@ -203,13 +205,41 @@ void SendController::recordNotSent(const Action& action, const QString& number, 
                                                          mUrls::instance().CronSMS(), action.job.has_value());
     const QStringList parts = SendRequest::requestTexts(text, options);
     for (int i = 0; i < parts.size(); ++i) {
-        JournalEntry e =
-            journalEntry(action, options, number, parts.at(i), name, endpoint, i + 1, int(parts.size()));
-        e.outcome = JournalOutcome::NotSent;
-        e.reply = reason;
-        e.updated = QDateTime::currentDateTimeUtc();
-        recordEntry(e, action.bulkMode);
+        recordEntry(notSentEntry(journalEntry(action, options, number, parts.at(i), name, endpoint, i + 1,
+                                              int(parts.size())),
+                                 reason),
+                    action.bulkMode);
     }
+}
+
+JournalEntry SendController::notSentEntry(JournalEntry entry, const QString& reason) {
+    entry.outcome = JournalOutcome::NotSent;
+    entry.reply = reason;
+    entry.updated = QDateTime::currentDateTimeUtc();
+    return entry;
+}
+
+QString SendController::senderDeclinedText(const QString& name, const QString& number) {
+    return QStringLiteral("Ohne Absender auf Ihre Antwort hin nicht versendet: \"%1\" (%2)")
+        .arg(name, number);
+}
+
+// A request of a run the user chose not to send without a sender: it has its line in the log,
+// its count in the summary and its row in the journal, so a later run of the list offers it again.
+void SendController::declineBulkRequest(const Action& action, const SendOptions& options,
+                                        const QString& number, const QString& text, const QString& name,
+                                        int part, int parts) {
+    RequestOutcome outcome;
+    outcome.outcome = JournalOutcome::NotSent;
+    outcome.cause = senderDeclinedText(name, number);
+    if (g_journalEnabled) {
+        const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
+                                                  action.job.has_value());
+        recordEntry(
+            notSentEntry(journalEntry(action, options, number, text, name, url, part, parts), outcome.cause),
+            true);
+    }
+    emit bulkRequestEnded(outcome);
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a

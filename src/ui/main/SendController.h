@@ -92,6 +92,9 @@ public:
     static void setJournalEnabledForTests(bool enabled);
     static QString journalWarningText(const QString& error);
     static QString bulkJournalRefusalText(const QString& error);
+    // The bulk log's and the journal's reason for a request the user declined to send without
+    // a sender.
+    static QString senderDeclinedText(const QString& name, const QString& number);
     // Why the last request of a bulk run was not sent because the journal could not record
     // it; empty otherwise.
     QString lastJournalRefusal() const { return m_journalRefusal; }
@@ -121,6 +124,9 @@ private:
     static JournalEntry journalEntry(const Action& action, const SendOptions& options, const QString& number,
                                      const QString& text, const QString& name, const QString& endpoint,
                                      int part, int parts);
+    static JournalEntry notSentEntry(JournalEntry entry, const QString& reason);
+    void declineBulkRequest(const Action& action, const SendOptions& options, const QString& number,
+                            const QString& text, const QString& name, int part, int parts);
     void warnJournalUnwritable(const QString& error);
     void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();
