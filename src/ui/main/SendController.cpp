@@ -26,11 +26,17 @@ void SendController::resetJournalWarningForTests() {
     g_journalWarned = false;
 }
 
-QString SendController::journalWarningText(const QString& error) {
+// A single send goes out unrecorded; a bulk run never does (see postRequest).
+QString SendController::journalWarningText(const QString& error, bool bulkRun) {
+    const QString consequence =
+        bulkRun ? QStringLiteral("Der Massenversand wird vor der ersten Nachricht angehalten, die nicht im "
+                                 "Journal verzeichnet werden kann.")
+                : QStringLiteral("Einzeln gesendete Nachrichten werden trotzdem versendet, fehlen aber im "
+                                 "Journal. Ein Massenversand wird vor der ersten Nachricht angehalten, die "
+                                 "nicht verzeichnet werden kann.");
     return QStringLiteral(
-               "Das Journal der gesendeten Nachrichten kann nicht geschrieben werden:\r\n%1\r\n\r\n"
-               "Ihre Nachrichten werden trotzdem versendet, fehlen aber im Journal.")
-        .arg(error);
+               "Das Journal der gesendeten Nachrichten kann nicht geschrieben werden:\r\n%1\r\n\r\n%2")
+        .arg(error, consequence);
 }
 
 QString SendController::bulkJournalRefusalText(const QString& error) {
@@ -185,6 +191,7 @@ qint64 SendController::journalRequest(const Action& action, const SendOptions& o
 
 qint64 SendController::recordEntry(const JournalEntry& e, bool bulk) {
     // A bulk run's requests follow one another at once: their rows are committed in batches.
+    m_lastRecordedBulk = bulk;
     if (!bulk)
         return m_journal->recordRequest(e);
     m_recordingBulk = true;
@@ -243,7 +250,7 @@ void SendController::declineBulkRequest(const Action& action, const SendOptions&
 }
 
 // Said after the send has gone on, and once per session: a journal problem never holds up a
-// message, and a bulk run must not ask after every entry.
+// single message, and a bulk run must not ask after every entry.
 void SendController::warnJournalUnwritable(const QString& error) {
     // A bulk run stops instead, and says so in its log.
     if (g_journalWarned || m_recordingBulk)
@@ -251,9 +258,9 @@ void SendController::warnJournalUnwritable(const QString& error) {
     g_journalWarned = true;
     QMetaObject::invokeMethod(
         this,
-        [this, error] {
+        [this, error, bulk = m_lastRecordedBulk] {
             Prompter::instance().message(m_window, Prompter::Icon::Warning, Branding::productName(),
-                                         journalWarningText(error));
+                                         journalWarningText(error, bulk));
         },
         Qt::QueuedConnection);
 }

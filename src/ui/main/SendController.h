@@ -90,7 +90,8 @@ public:
     static void resetJournalWarningForTests();
     // Benchmarks measure the send path without the journal too.
     static void setJournalEnabledForTests(bool enabled);
-    static QString journalWarningText(const QString& error);
+    // bulkRun: the journal failed while recording a bulk run's requests or their outcomes.
+    static QString journalWarningText(const QString& error, bool bulkRun);
     static QString bulkJournalRefusalText(const QString& error);
     // The bulk log's and the journal's reason for a request the user declined to send without
     // a sender.
@@ -142,6 +143,7 @@ private:
     bool m_busyPointer = false;
     bool m_shutDown = false;
     bool m_recordingBulk = false;
+    bool m_lastRecordedBulk = false; // whose writes a later failure of the journal concerns
     QString m_journalRefusal;
     DropConfirmation m_dropConfirmation;
     QHash<quint64, QString> m_sentTexts; // request id -> the message it is part of
