@@ -5,6 +5,7 @@
 #include "UpdateDownload.h"
 #include "UpdaterSettings.h"
 
+#include "core/QuitGate.h"
 #include "core/VersionNumber.h"
 #include "net/FetchRequest.h"
 #include "platform/base/FileVersionRecord.h"
@@ -139,6 +140,9 @@ bool Updater::folderRefuses(Failure* failure) const {
 }
 
 void Updater::startClient() {
+    // A session that ends starts nothing.
+    if (QuitGate::terminating())
+        return;
     m_hooks.startProgram(clientPath(), m_dir);
 }
 
@@ -238,6 +242,9 @@ void Updater::onRunVersion(const VersionCheck& check) {
     Failure refused;
     if (folderRefuses(&refused))
         return finish(fail(refused));
+    // The signal came while the server was asked: nothing is fetched any more.
+    if (QuitGate::terminating())
+        return finish(fail({QStringLiteral("ended by a signal"), QString()}));
     emit progressStarted();
     Failure failure;
     if (!startDownload(check, &failure)) {

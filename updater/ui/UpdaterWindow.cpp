@@ -184,6 +184,10 @@ void UpdaterWindow::runUpdate() {
 
 void UpdaterWindow::closeEvent(QCloseEvent* event) {
     // The run is one sequence that must not be cut off halfway; it closes the window itself.
+    // Ending on a signal stops a download, which has changed nothing yet: the run may end right
+    // here, inside this close. A replacement under way is finished first.
+    if (m_running && QuitGate::terminating())
+        m_updater.cancel();
     if (m_running)
         event->ignore();
     else

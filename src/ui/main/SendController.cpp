@@ -26,11 +26,17 @@ void SendController::resetJournalWarningForTests() {
     g_journalWarned = false;
 }
 
-QString SendController::journalWarningText(const QString& error) {
+// A single send goes out unrecorded; a bulk run never does (see postRequest).
+QString SendController::journalWarningText(const QString& error, bool bulkRun) {
+    const QString consequence =
+        bulkRun ? QStringLiteral("Der Massenversand wird vor der ersten Nachricht angehalten, die nicht im "
+                                 "Journal verzeichnet werden kann.")
+                : QStringLiteral("Einzeln gesendete Nachrichten werden trotzdem versendet, fehlen aber im "
+                                 "Journal. Ein Massenversand wird vor der ersten Nachricht angehalten, die "
+                                 "nicht verzeichnet werden kann.");
     return QStringLiteral(
-               "Das Journal der gesendeten Nachrichten kann nicht geschrieben werden:\r\n%1\r\n\r\n"
-               "Ihre Nachrichten werden trotzdem versendet, fehlen aber im Journal.")
-        .arg(error);
+               "Das Journal der gesendeten Nachrichten kann nicht geschrieben werden:\r\n%1\r\n\r\n%2")
+        .arg(error, consequence);
 }
 
 QString SendController::bulkJournalRefusalText(const QString& error) {
@@ -134,6 +140,8 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
             SendRequest::kSenderQuestion, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
             setBusyPointer(false);
+            if (action.bulkMode)
+                declineBulkRequest(action, options, number, text, name, part, parts);
             return true;
         }
     }
@@ -183,6 +191,7 @@ qint64 SendController::journalRequest(const Action& action, const SendOptions& o
 
 qint64 SendController::recordEntry(const JournalEntry& e, bool bulk) {
     // A bulk run's requests follow one another at once: their rows are committed in batches.
+    m_lastRecordedBulk = bulk;
     if (!bulk)
         return m_journal->recordRequest(e);
     m_recordingBulk = true;
@@ -203,17 +212,45 @@ void SendController::recordNotSent(const Action& action, const QString& number, 
                                                          mUrls::instance().CronSMS(), action.job.has_value());
     const QStringList parts = SendRequest::requestTexts(text, options);
     for (int i = 0; i < parts.size(); ++i) {
-        JournalEntry e =
-            journalEntry(action, options, number, parts.at(i), name, endpoint, i + 1, int(parts.size()));
-        e.outcome = JournalOutcome::NotSent;
-        e.reply = reason;
-        e.updated = QDateTime::currentDateTimeUtc();
-        recordEntry(e, action.bulkMode);
+        recordEntry(notSentEntry(journalEntry(action, options, number, parts.at(i), name, endpoint, i + 1,
+                                              int(parts.size())),
+                                 reason),
+                    action.bulkMode);
     }
 }
 
+JournalEntry SendController::notSentEntry(JournalEntry entry, const QString& reason) {
+    entry.outcome = JournalOutcome::NotSent;
+    entry.reply = reason;
+    entry.updated = QDateTime::currentDateTimeUtc();
+    return entry;
+}
+
+QString SendController::senderDeclinedText(const QString& name, const QString& number) {
+    return QStringLiteral("Ohne Absender auf Ihre Antwort hin nicht versendet: \"%1\" (%2)")
+        .arg(name, number);
+}
+
+// A request of a run the user chose not to send without a sender: it has its line in the log,
+// its count in the summary and its row in the journal, so a later run of the list offers it again.
+void SendController::declineBulkRequest(const Action& action, const SendOptions& options,
+                                        const QString& number, const QString& text, const QString& name,
+                                        int part, int parts) {
+    RequestOutcome outcome;
+    outcome.outcome = JournalOutcome::NotSent;
+    outcome.cause = senderDeclinedText(name, number);
+    if (g_journalEnabled) {
+        const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
+                                                  action.job.has_value());
+        recordEntry(
+            notSentEntry(journalEntry(action, options, number, text, name, url, part, parts), outcome.cause),
+            true);
+    }
+    emit bulkRequestEnded(outcome);
+}
+
 // Said after the send has gone on, and once per session: a journal problem never holds up a
-// message, and a bulk run must not ask after every entry.
+// single message, and a bulk run must not ask after every entry.
 void SendController::warnJournalUnwritable(const QString& error) {
     // A bulk run stops instead, and says so in its log.
     if (g_journalWarned || m_recordingBulk)
@@ -221,9 +258,9 @@ void SendController::warnJournalUnwritable(const QString& error) {
     g_journalWarned = true;
     QMetaObject::invokeMethod(
         this,
-        [this, error] {
+        [this, error, bulk = m_lastRecordedBulk] {
             Prompter::instance().message(m_window, Prompter::Icon::Warning, Branding::productName(),
-                                         journalWarningText(error));
+                                         journalWarningText(error, bulk));
         },
         Qt::QueuedConnection);
 }

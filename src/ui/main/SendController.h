@@ -90,8 +90,12 @@ public:
     static void resetJournalWarningForTests();
     // Benchmarks measure the send path without the journal too.
     static void setJournalEnabledForTests(bool enabled);
-    static QString journalWarningText(const QString& error);
+    // bulkRun: the journal failed while recording a bulk run's requests or their outcomes.
+    static QString journalWarningText(const QString& error, bool bulkRun);
     static QString bulkJournalRefusalText(const QString& error);
+    // The bulk log's and the journal's reason for a request the user declined to send without
+    // a sender.
+    static QString senderDeclinedText(const QString& name, const QString& number);
     // Why the last request of a bulk run was not sent because the journal could not record
     // it; empty otherwise.
     QString lastJournalRefusal() const { return m_journalRefusal; }
@@ -121,6 +125,9 @@ private:
     static JournalEntry journalEntry(const Action& action, const SendOptions& options, const QString& number,
                                      const QString& text, const QString& name, const QString& endpoint,
                                      int part, int parts);
+    static JournalEntry notSentEntry(JournalEntry entry, const QString& reason);
+    void declineBulkRequest(const Action& action, const SendOptions& options, const QString& number,
+                            const QString& text, const QString& name, int part, int parts);
     void warnJournalUnwritable(const QString& error);
     void onRequestFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
     void onTimeout();
@@ -136,6 +143,7 @@ private:
     bool m_busyPointer = false;
     bool m_shutDown = false;
     bool m_recordingBulk = false;
+    bool m_lastRecordedBulk = false; // whose writes a later failure of the journal concerns
     QString m_journalRefusal;
     DropConfirmation m_dropConfirmation;
     QHash<quint64, QString> m_sentTexts; // request id -> the message it is part of

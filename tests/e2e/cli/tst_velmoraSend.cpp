@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 
 // velmora-send as a script runs it: a copy beside the stand-in's oem.inf, the user's settings
 // and journal in a folder of the test's own, real HTTP to the stand-in on 127.0.0.1.
@@ -36,6 +37,7 @@ private slots:
     void refuses_data();
     void refuses();
     void killedRunIsResumedNotRepeated();
+    void journalFailingMidRunStopsAndResumes();
     void optOutListIsHonoured();
     void paceSpacesRequests();
     void duplicatesInSpreadsheet_data();
@@ -50,6 +52,8 @@ private:
     void start(QProcess& p, const QStringList& args, const QString& password);
     Run run(const QStringList& args, const QString& password);
     QString data(const QString& name) const;
+    // A list "Kunde 1;0170 1000001" ... in the test's folder.
+    QString writeList(const QString& name, int entries);
     QStringList journalOutcomes();
     void storePassword(const QString& password);
     // A file in the test's folder holding the demo password, with the given mode.
@@ -374,15 +378,19 @@ static QMap<QByteArray, int> bodiesPerNumber(const QList<QByteArray>& bodies) {
 
 // Killed in the middle of a list, then called again as a script would: nobody gets the text
 // twice unless the caller asks for it with --restart.
+QString tst_velmoraSend::writeList(const QString& name, int entries) {
+    QFile f(m_dir->filePath(name));
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("Name;Handy\r\n");
+    for (int i = 1; i <= entries; ++i)
+        f.write(QStringLiteral("Kunde %1;0170 100000%1\r\n").arg(i).toUtf8());
+    return f.fileName();
+}
+
 void tst_velmoraSend::killedRunIsResumedNotRepeated() {
-    const QString list = m_dir->filePath(QStringLiteral("sechs.csv"));
-    {
-        QFile f(list);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Name;Handy\r\n");
-        for (int i = 1; i <= 6; ++i)
-            f.write(QStringLiteral("Kunde %1;0170 100000%1\r\n").arg(i).toUtf8());
-    }
+    const QString list = writeList(QStringLiteral("sechs.csv"), 6);
+    QVERIFY(!list.isEmpty());
     const QStringList args{"--csv", list, "--text", "Hallo %name%"};
     const QString send = QStringLiteral("SendSMS");
 
@@ -434,6 +442,50 @@ void tst_velmoraSend::killedRunIsResumedNotRepeated() {
     perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
     for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
         QVERIFY2(it.value() == 2, it.key().constData());
+}
+
+// The journal stops taking writes while a request is on the wire, as on a full disk: the kernel
+// refuses every file write of the running program from then on. The run ends before the next
+// request and says why; a resume sends exactly those that never went out, and the one whose
+// answer could not be recorded is named, not sent again.
+void tst_velmoraSend::journalFailingMidRunStopsAndResumes() {
+    const QString list = writeList(QStringLiteral("fuenf.csv"), 5);
+    QVERIFY(!list.isEmpty());
+    const QStringList args{"--csv", list, "--text", "Hallo %name%"};
+    const QString send = QStringLiteral("SendSMS");
+
+    QVERIFY(m_provider.setFault(send, QStringLiteral("delay:1500")));
+    QProcess p;
+    // A refused write ends in an error, not in the signal that would kill the program.
+    p.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_IGN); });
+    start(p, args, m_provider.demoPassword());
+    QVERIFY(p.waitForStarted(10000));
+    // The first answered, the second on the wire.
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(send).size(), 2, 60000);
+    const struct rlimit none { 0, 0 };
+    QCOMPARE(::prlimit(pid_t(p.processId()), RLIMIT_FSIZE, &none, nullptr), 0);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben")),
+             qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Der Versand wurde vor Nachricht 3 von 5 angehalten.")),
+             qPrintable(err));
+    QCOMPARE(m_provider.receivedBodies(send).size(), 2);
+    m_provider.clearFaults();
+
+    const Run r = run(args + QStringList{"--resume"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(
+        r.out.contains(QStringLiteral("00491701000002 (Kunde 2): übersprungen – Ausgang im Versand vom")),
+        qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Fertig: 3 bestätigt, 0 abgelehnt, 1 unklar, 0 nicht gesendet")),
+             qPrintable(r.out));
+    const QMap<QByteArray, int> perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
+    QCOMPARE(perNumber.size(), 5);
+    for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
+        QVERIFY2(it.value() == 1, it.key().constData());
 }
 
 // Numbers on the opt-out list are skipped in every list, however the list writes them; a list

@@ -1,5 +1,6 @@
 // The client as main() builds it, with a script in place of the user: it composes and sends as
-// the first argument says ("parts", "second", "bulk"; "bulkfile PATH" sends the list in PATH,
+// the first argument says ("parts", "second", "bulk"; "single" sends one message and, as main()
+// does, holds the single-instance claim until its last window closes; "bulkfile PATH" sends the list in PATH,
 // "continue PATH yes|no" opens it again to continue an interrupted run, resending the
 // messages of unclear fate or not), answers prompts through the scripted seam, and closes its main window
 // when a line "close" arrives on standard input ("closeall": every window, as a user closing what is left).
@@ -8,6 +9,7 @@
 #include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
 #include "controls/ToolbarButton.h"
+#include "platform/base/SingleInstance.h"
 #include "platform/gui/TerminationSignal.h"
 #include "ui/bulk/MultiSmsSide.h"
 #include "ui/bulk/frmMultiSMS.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
@@ -75,6 +78,9 @@ void runScript(frmMain* w, const QStringList& args, DriverPrompter& prompter) {
             text += QChar(u'a' + i % 26);
         compose(w, text);
         press(w);
+    } else if (script == QLatin1String("single")) {
+        compose(w, QStringLiteral("Einzige Nachricht"));
+        press(w);
     } else if (script == QLatin1String("second")) {
         compose(w, QStringLiteral("Erste Nachricht"));
         press(w);
@@ -116,6 +122,12 @@ int main(int argc, char* argv[]) {
     TerminationSignal termination;
     DriverPrompter prompter;
     const QStringList args = app.arguments();
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    if (args.value(1) == QLatin1String("single")) {
+        if (instance.claim() != SingleInstance::Claim::First)
+            return 1;
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &instance, &SingleInstance::release);
+    }
 
     AppStart start;
     QPointer<frmMain> main;

@@ -25,6 +25,7 @@ private slots:
     void cleanupTestCase();
     void secondStartHandsOver();
     void socketOfDeadClientIsTakenOver();
+    void newStartWhileLastRequestWaits();
     void listenerOfAnotherUserIsIgnored_data();
     void listenerOfAnotherUserIsIgnored();
     void listFileOpensBulkWindow_data();
@@ -34,7 +35,8 @@ private slots:
 private:
     // environment: variables to set for the client; an empty value removes the variable.
     std::unique_ptr<QProcess> startClient(bool debug, const QStringList& arguments = {},
-                                          const QMap<QString, QString>& environment = {});
+                                          const QMap<QString, QString>& environment = {},
+                                          const QString& program = QString());
     static int windowsTitled(const QString& title);
     static QString windowClass(const QString& title);
 
@@ -86,7 +88,8 @@ void tst_singleInstance::cleanupTestCase() {
 }
 
 std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug, const QStringList& arguments,
-                                                          const QMap<QString, QString>& environment) {
+                                                          const QMap<QString, QString>& environment,
+                                                          const QString& program) {
     auto client = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
@@ -105,7 +108,7 @@ std::unique_ptr<QProcess> tst_singleInstance::startClient(bool debug, const QStr
             env.insert(it.key(), it.value());
     }
     client->setProcessEnvironment(env);
-    client->start(m_program, arguments);
+    client->start(program.isEmpty() ? m_program : program, arguments);
     return client;
 }
 
@@ -162,6 +165,41 @@ void tst_singleInstance::socketOfDeadClientIsTakenOver() {
     next->terminate();
     QVERIFY(next->waitForFinished(15000));
     QCOMPARE(next->exitCode(), 0);
+}
+
+// The last window of a client closes while its message waits at the gateway: the process stays
+// until the request has ended, but a new start of the client opens a window of its own at once.
+void tst_singleInstance::newStartWhileLastRequestWaits() {
+    const QString driver = m_dir.filePath(QStringLiteral("send_driver"));
+    if (!QFileInfo::exists(driver)) {
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/send_driver"), driver));
+        QFile::setPermissions(driver, QFile::permissions(driver) | QFileDevice::ExeOwner);
+    }
+    m_provider.clearReceived();
+    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 100000));
+    // Carried out at once, answered long after the test has ended.
+    QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:600000")));
+    std::unique_ptr<QProcess> lingering = startClient(false, {QStringLiteral("single")}, {}, driver);
+    QVERIFY(lingering->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 15000);
+    lingering->write("close\n");
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 0, 15000);
+    QCOMPARE(lingering->state(), QProcess::Running);
+
+    std::unique_ptr<QProcess> next = startClient(false);
+    QVERIFY(next->waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsTitled(m_product), 1, 30000);
+    QCOMPARE(next->state(), QProcess::Running);
+    // The request still waits: the window is the new client's own.
+    QCOMPARE(lingering->state(), QProcess::Running);
+    next->terminate();
+    QVERIFY(next->waitForFinished(15000));
+    QCOMPARE(next->exitCode(), 0);
+    lingering->kill();
+    QVERIFY(lingering->waitForFinished(15000));
+    m_provider.clearFaults();
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
 }
 
 void tst_singleInstance::listenerOfAnotherUserIsIgnored_data() {

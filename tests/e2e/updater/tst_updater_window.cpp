@@ -12,11 +12,14 @@
 #include "VelmoraResources.h"
 #include "core/Branding.h"
 #include "core/tools.h"
+#include "platform/gui/TerminationSignal.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
+
+#include <csignal>
 
 // The updater's window, shown offscreen and driven by clicks, on the real logic.
 class TestUpdaterWindow : public QObject {
@@ -240,6 +243,42 @@ private slots:
         QCOMPARE(prompter.messages()[0].title, QStringLiteral("VelmoraUpdater"));
         QCOMPARE(prompter.messages()[0].text, text);
         QCOMPARE(prompter.messages()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+
+    // SIGTERM in the middle of a download (a session that ends): the download stops at once
+    // instead of running on until it stalls out, nothing is left of it, the installed client
+    // stays, no box holds the end up and no client is started. Last: the process stays ending.
+    void signalEndsADownload() {
+        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
+        const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
+        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
+        CutOffServer stalling;
+        QVERIFY(stalling.start());
+        stalling.serve(QStringLiteral("/velmora.manifest"), manifest);
+        stalling.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
+        stalling.serveStalled(QStringLiteral("/velmora"), newClient);
+        ScriptedPrompter prompter;
+        Setup s;
+        setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
+        QVERIFY(UpdaterRun::prepare(*s.window));
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        TerminationSignal termination;
+        QVERIFY(termination.isInstalled());
+        QSignalSpy received(&termination, &TerminationSignal::received);
+        stalling.stalled = [] { ::raise(SIGTERM); };
+
+        QTest::mouseClick(child<QPushButton>(s.window.get(), "cmdUpdate"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 60000);
+        // Well before the 30 s after which a stalled download gives up by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.window->isVisible(), 5000);
+        QVERIFY(!QFile::exists(s.updater->downloadPath()));
+        QCOMPARE(UpdateKit::readFile(s.folder.clientPath()), s.folder.clientBytes());
+        QCOMPARE(prompter.messages().size(), 0);
+        QVERIFY(s.recorder.started.isEmpty());
+        const QString log = QString::fromLatin1(UpdateKit::readFile(s.updater->logPath()));
+        QVERIFY2(log.contains(QStringLiteral(" - Update failed: download request cancelled")),
+                 qPrintable(log));
     }
 };
 

@@ -535,7 +535,8 @@ void TestBulkRun::senderQuestionPerRequest() {
     m_prompter->queueButton(QMessageBox::No);  // B
     m_prompter->queueButton(QMessageBox::Yes); // C
     m_main->sendAction();
-    waitForReplies(6 + 1); // and the summary
+    // Two replies of three messages, the line of the declined one and the summary.
+    waitForReplies(6 + 1 + 1);
     const auto messages = m_prompter->messages();
     QCOMPARE(messages.size(), 4);
     for (int i = 1; i < 4; ++i) {
@@ -546,6 +547,21 @@ void TestBulkRun::senderQuestionPerRequest() {
     QCOMPARE(bodies.size(), 2);
     QCOMPARE(fieldsOf(bodies[0]).value("empfaenger"), QByteArray("0049170111"));
     QCOMPARE(fieldsOf(bodies[1]).value("empfaenger"), QByteArray("0049170333"));
+    // The declined message is not sent, and the log, the summary and the journal say so.
+    const QStringList lines = logLines(log());
+    QVERIFY2(lines.first().endsWith("Ergebnis: 2 bestätigt, 0 abgelehnt, 1 nicht gesendet, 0 unklar"),
+             qPrintable(lines.first()));
+    const QString declined = SendController::senderDeclinedText("B", "0049170222");
+    QCOMPARE(lines.filter(" - nicht gesendet – " + declined).size(), 1);
+    m_main->sender().journal().commit();
+    const QList<JournalEntry> rows = SendJournal(m_dir->filePath("journal.sqlite")).entries();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1).recipientNumber, QString("0049170222"));
+    QCOMPARE(rows.at(1).entryIndex, 1);
+    QCOMPARE(rows.at(1).outcome, JournalOutcome::NotSent);
+    QCOMPARE(rows.at(1).reply, declined);
+    QCOMPARE(rows.at(0).outcome, JournalOutcome::Confirmed);
+    QCOMPARE(rows.at(2).outcome, JournalOutcome::Confirmed);
 }
 
 void TestBulkRun::scheduledRunCarriesJob() {

@@ -1,4 +1,5 @@
 #include "MainFixture.h"
+#include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
 #include "controls/ToolbarButton.h"
@@ -19,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 // A gateway that behaves or misbehaves, against a single send, a message cut into three parts,
 // a bulk run of five and velmora-send with five rows: every request reaches the gateway at
@@ -37,6 +40,7 @@ private slots:
     void silentGatewayThenClearedSendsAgain();
     void questionDuringRunDoesNotLetItAdvance();
     void unwritableJournalStopsRunBeforeSending();
+    void journalFailingMidRunStopsAndResumes();
 
 private:
     ProviderProcess& provider() { return MainFixture::provider(); }
@@ -462,6 +466,97 @@ void tst_sendFaults::unwritableJournalStopsRunBeforeSending() {
         qPrintable(log->logText()));
     QVERIFY(provider().receivedBodies(QStringLiteral("SendSMS")).isEmpty());
     QVERIFY(w->sender().engine().isIdle());
+}
+
+namespace {
+// From construction on, the kernel refuses every file write of this process, as a full disk
+// would; the signal that would end the process is ignored, so each write fails with an error.
+class RefusedWrites {
+public:
+    RefusedWrites() {
+        m_ok = ::getrlimit(RLIMIT_FSIZE, &m_before) == 0;
+        struct rlimit none = m_before;
+        none.rlim_cur = 0;
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        m_ok = m_ok && ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~RefusedWrites() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_before {};
+    sighandler_t m_handler = SIG_DFL;
+    bool m_ok = false;
+};
+} // namespace
+
+// The disk fills up in the middle of a run. Each request is still recorded durably in the
+// space the journal's intent log has reserved, so the run goes on until that is full too, then
+// stops before the next request and says why. The window closes; when the disk has room again
+// the journal catches up with what it held. Opened again, the list offers the rest, and every
+// recipient gets the message exactly once.
+void tst_sendFaults::journalFailingMidRunStopsAndResumes() {
+    // Enough messages of a whole SMS each to fill the intent log's first reservation.
+    constexpr int kEntries = 1000;
+    const QString send = QStringLiteral("SendSMS");
+    const QString file = m_fx->dir.filePath(QStringLiteral("liste.msms"));
+    QList<MultiSmsEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.append({i + 1, QStringLiteral("Kunde %1").arg(i),
+                        QStringLiteral("0049170%1").arg(i, 4, 10, QLatin1Char('0')), QString(), QString()});
+    QVERIFY(MsmsFile::save(file, entries));
+    const QString text = QStringLiteral("Hallo %name%, ") + QString(130, QLatin1Char('x'));
+
+    auto w = m_fx->openMain();
+    w->enterMultiSMS();
+    auto* side = static_cast<MultiSmsSide*>(w->bulkSide());
+    m_prompter->queuePath(file);
+    side->multiSms()->openDataFile();
+    w->setSmsText(text);
+    m_prompter->queueButton(QMessageBox::Yes);
+    w->sendAction();
+    QTRY_VERIFY_WITH_TIMEOUT(provider().receivedBodies(send).size() >= 10, 15000);
+    int sent = 0;
+    {
+        RefusedWrites refused;
+        QVERIFY(refused.ok());
+        QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 60000);
+        frmMultiSMSLog* log = side->progressWindow();
+        log->refreshNow();
+        QVERIFY2(log->logText().contains(
+                     QStringLiteral("Der Massenversand wurde vor dieser Nachricht angehalten")),
+                 qPrintable(log->logText().left(2000)));
+        sent = int(provider().receivedBodies(send).size());
+        QVERIFY(sent < kEntries);
+        w.reset();
+    }
+
+    m_prompter->clear();
+    w = m_fx->openMain();
+    w->enterMultiSMS();
+    side = static_cast<MultiSmsSide*>(w->bulkSide());
+    m_prompter->queuePath(file);
+    m_prompter->queueButton(QMessageBox::Yes); // continue?
+    m_prompter->queueButton(QMessageBox::Yes); // the send action's confirmation
+    side->multiSms()->openDataFile();
+    QVERIFY(!m_prompter->messages().isEmpty());
+    const QString question = m_prompter->messages().first().text;
+    QVERIFY2(question.contains(QStringLiteral("%1 Nachrichten wurden bereits versendet oder vom SMS Gateway "
+                                              "abgelehnt, %2 noch nicht.\r\n\r\n")
+                                   .arg(sent)
+                                   .arg(kEntries - sent)),
+             qPrintable(question));
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(send).size(), kEntries, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 60000);
+    QMap<QByteArray, int> perRecipient;
+    for (const QByteArray& body : provider().receivedBodies(send))
+        ++perRecipient[body.mid(body.indexOf("empfaenger=") + 11, 11)];
+    QCOMPARE(perRecipient.size(), kEntries);
+    for (auto it = perRecipient.cbegin(); it != perRecipient.cend(); ++it)
+        QVERIFY2(it.value() == 1, it.key().constData());
 }
 
 QTEST_MAIN(tst_sendFaults)

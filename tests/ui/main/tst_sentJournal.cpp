@@ -213,8 +213,15 @@ void tst_sentJournal::unwritableJournalWarnsOnceAndSendsAnyway() {
     int warnings = 0;
     for (const auto& m : m_prompter->messages()) {
         if (m.text.startsWith(
-                QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben")))
+                QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben"))) {
             ++warnings;
+            // What holds for a single send, and what a bulk run would do instead.
+            QVERIFY2(
+                m.text.contains(QStringLiteral("Einzeln gesendete Nachrichten werden trotzdem versendet")),
+                qPrintable(m.text));
+            QVERIFY(m.text.contains(
+                QStringLiteral("Ein Massenversand wird vor der ersten Nachricht angehalten")));
+        }
     }
     QCOMPARE(warnings, 1);
 }
