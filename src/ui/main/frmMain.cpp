@@ -545,6 +545,7 @@ void frmMain::applyPictures() {
     setPics(tbTerminversand, QStringLiteral("schedule"), 24);
     setPics(tbMultiSMS, QStringLiteral("multisms"), 24);
     setPics(tbAdmin, QStringLiteral("web"), 24);
+    setPics(tbGesendet, QStringLiteral("sent"), 24);
     setPics(tbOptions, QStringLiteral("options"), 24);
     setPics(tbHelp, QStringLiteral("help"), 24);
     setPics(tbPhonebook, QStringLiteral("phonebook"), 16);

@@ -37,6 +37,7 @@ private slots:
     void controlsCarryTheirTexts();
     void windowSizes_data();
     void windowSizes();
+    void toolRowButtonsHavePictures();
     void accessibleNames_data();
     void accessibleNames();
     void optionsBarForAccessibilityTools();
@@ -130,6 +131,22 @@ void tst_mainWindow::controlsCarryTheirTexts() {
     QCOMPARE(shown, text);
     if (!toolTip.isEmpty())
         QCOMPARE(c->toolTip(), toolTip);
+}
+
+// Every button of the tool row shows a picture of its own, so none looks unfinished beside the others.
+void tst_mainWindow::toolRowButtonsHavePictures() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget* row = w->findChild<QWidget*>(QStringLiteral("toolRow"));
+    QVERIFY(row);
+    const QList<ToolbarButton*> buttons = row->findChildren<ToolbarButton*>();
+    QVERIFY(buttons.size() >= 7);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY2(!buttons[i]->Picture().isNull(), qPrintable(buttons[i]->objectName()));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(buttons[i]->Picture().toImage() != buttons[j]->Picture().toImage(),
+                     qPrintable(buttons[i]->objectName() + QLatin1Char('/') + buttons[j]->objectName()));
+    }
 }
 
 // Each window at about its designed size: larger only where its layout needs the room at the
