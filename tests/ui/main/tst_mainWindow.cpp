@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The main window driven by its control names, without a gateway: composition, checks,
 // counters, options bar, signatures, session and tips.
@@ -359,7 +360,10 @@ void tst_mainWindow::leavingAnInvalidNumberKeepsTheFocus() {
 
     QTest::keyClick(number, Qt::Key_Backspace);
     name->setFocus(Qt::TabFocusReason);
-    QTest::qWait(20);
+    // Leaving queues the return of the focus; a call queued the same way after it runs later.
+    bool queuedAfter = false;
+    QTimer::singleShot(0, w.get(), [&queuedAfter] { queuedAfter = true; });
+    QTRY_VERIFY(queuedAfter);
     QVERIFY(name->hasFocus() || name->lineEdit()->hasFocus());
 }
 
