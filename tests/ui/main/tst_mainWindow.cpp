@@ -4,6 +4,7 @@
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
 #include "platform/gui/Browser.h"
+#include "ui/info/frmHelp.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
 #include "ui/main/frmMinimizeWarning.h"
@@ -39,6 +40,7 @@ private slots:
     void windowSizes_data();
     void windowSizes();
     void toolRowButtonsHavePictures();
+    void toolRowByKeyboard();
     void accessibleNames_data();
     void accessibleNames();
     void optionsBarForAccessibilityTools();
@@ -148,6 +150,38 @@ void tst_mainWindow::toolRowButtonsHavePictures() {
             QVERIFY2(buttons[i]->Picture().toImage() != buttons[j]->Picture().toImage(),
                      qPrintable(buttons[i]->objectName() + QLatin1Char('/') + buttons[j]->objectName()));
     }
+}
+
+// Each captioned button of the tool row has an Alt letter of its own, taken from its caption as
+// it stands; Alt+G opens the journal, F1 the help.
+void tst_mainWindow::toolRowByKeyboard() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QSet<QChar> letters;
+    for (ToolbarButton* b :
+         w->findChild<QWidget*>(QStringLiteral("toolRow"))->findChildren<ToolbarButton*>()) {
+        if (b->Caption().trimmed().isEmpty())
+            continue;
+        QVERIFY2(b->Caption().contains(b->accessKey(), Qt::CaseInsensitive), qPrintable(b->objectName()));
+        letters.insert(b->accessKey());
+    }
+    QCOMPARE(letters.size(), 5);
+
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(w->journalWindow() && w->journalWindow()->isVisible());
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    const auto help = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<frmHelp*>(t) && t->isVisible())
+                return t;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTRY_VERIFY(help());
+    help()->close();
 }
 
 // Each window at about its designed size: larger only where its layout needs the room at the
