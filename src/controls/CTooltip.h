@@ -48,6 +48,8 @@ public:
     BalloonWindow* tipWindow() const { return m_window; }
     QWidget* owner() const { return m_owner; }
     bool isTipVisible() const;
+    // The rest delay runs: only its end shows the tip.
+    bool isTipPending() const { return m_delay.isActive(); }
     bool isBalloon() const { return m_windowStyle == 1; }
     int delayApplied() const { return m_delayApplied; }
     int visibleApplied() const { return m_visibleApplied; }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -23,6 +24,18 @@ OwnerDrawnButton::OwnerDrawnButton(const QColor& designedBackColor, QWidget* par
 void OwnerDrawnButton::setCaption(const QString& caption) {
     m_caption = caption;
     relayout();
+}
+
+void OwnerDrawnButton::setAccessKey(QChar letter) {
+    m_accessKey = letter.toUpper();
+    delete m_accessShortcut;
+    m_accessShortcut = nullptr;
+    if (!m_accessKey.isNull()) {
+        // A window shortcut of the button: Qt offers it only while the button is visible and enabled.
+        m_accessShortcut = new QShortcut(QKeySequence(QStringLiteral("Alt+") + m_accessKey), this);
+        connect(m_accessShortcut, &QShortcut::activated, this, &OwnerDrawnButton::Click);
+    }
+    update();
 }
 
 void OwnerDrawnButton::setPicture(const QPixmap& picture) {
@@ -191,6 +204,31 @@ QPixmap OwnerDrawnButton::disabledPicture() const {
     return style()->generatedIconPixmap(QIcon::Disabled, m_picture, &opt);
 }
 
+void OwnerDrawnButton::drawCaption(QPainter& p) const {
+    p.setFont(font());
+    p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
+                         : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    int flags = int(captionAlignment() | Qt::AlignVCenter | Qt::TextSingleLine);
+    const int key = m_accessKey.isNull() ? -1 : int(m_caption.indexOf(m_accessKey, 0, Qt::CaseInsensitive));
+    if (key < 0) {
+        p.drawText(m_captionRect, flags, m_caption);
+        return;
+    }
+    // The caption with a mnemonic mark before its access key, drawn as the style shows mnemonics;
+    // an ampersand of the caption itself stays one.
+    QString marked;
+    for (int i = 0; i < m_caption.size(); ++i) {
+        if (i == key)
+            marked += QLatin1Char('&');
+        if (m_caption.at(i) == QLatin1Char('&'))
+            marked += QLatin1Char('&');
+        marked += m_caption.at(i);
+    }
+    flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this) ? Qt::TextShowMnemonic
+                                                                             : Qt::TextHideMnemonic;
+    p.drawText(m_captionRect, flags, marked);
+}
+
 void OwnerDrawnButton::paintEvent(QPaintEvent*) {
     computeLayout();
     QPainter p(this);
@@ -221,12 +259,8 @@ void OwnerDrawnButton::paintEvent(QPaintEvent*) {
         p.drawPixmap(target, *shown);
     }
 
-    if (!m_caption.isEmpty()) {
-        p.setFont(font());
-        p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
-                             : palette().color(QPalette::Disabled, QPalette::ButtonText));
-        p.drawText(m_captionRect, int(captionAlignment() | Qt::AlignVCenter | Qt::TextSingleLine), m_caption);
-    }
+    if (!m_caption.isEmpty())
+        drawCaption(p);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
+class QShortcut;
+
 // Flat, picture-first button shared by the tool row and the settings page row: lights up
 // under the mouse (hot picture and a thin raised edge), shows a thin sunken edge while a
 // mouse button is held down, and raises Click when any mouse button is released over it.
@@ -31,6 +33,11 @@ public:
     void setPictureDisabled(const QPixmap& picture);
     QColor ThemedBackColor() const { return m_backColor; }
     void setThemedBackColor(const QColor& color);
+    // Alt with this letter of the caption presses the button while its window is active and it
+    // can be seen; the letter is underlined where the style underlines access keys. The caption
+    // itself stays as given. A null letter takes the key away.
+    void setAccessKey(QChar letter);
+    QChar accessKey() const { return m_accessKey; }
     // The native handle of the control's own window (0 while it has none).
     WId hWnd() const { return internalWinId(); }
 
@@ -75,6 +82,7 @@ private:
     void unlight();
     void relayout();
     QPixmap disabledPicture() const;
+    void drawCaption(QPainter& p) const;
 
     QString m_caption = QStringLiteral("Velmora");
     QPixmap m_picture;
@@ -84,4 +92,6 @@ private:
     bool m_pressed = false;
     bool m_hot = false;
     Look m_look = Look::None;
+    QChar m_accessKey;
+    QShortcut* m_accessShortcut = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "controls/OwnerDrawnButton.h"
 
+#include <QKeySequence>
+
 namespace {
 
 QAccessibleInterface* factory(const QString&, QObject* object) {
@@ -20,6 +22,9 @@ OwnerDrawnButton* OwnerDrawnButtonAccessible::button() const {
 }
 
 QString OwnerDrawnButtonAccessible::text(QAccessible::Text t) const {
+    if (t == QAccessible::Accelerator && !button()->accessKey().isNull())
+        return QKeySequence(QStringLiteral("Alt+") + button()->accessKey())
+            .toString(QKeySequence::NativeText);
     if (t != QAccessible::Name || !button()->accessibleName().isEmpty())
         return QAccessibleWidget::text(t);
     const QString caption = button()->Caption().trimmed();

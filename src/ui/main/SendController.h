@@ -138,7 +138,7 @@ private:
     QPointer<QWidget> m_window;
     SendEngine* m_engine = nullptr;
     std::shared_ptr<JournalRecorder> m_journal;
-    QTimer m_timeout;
+    QTimer m_timeout{this}; // a child, so tests find it by name
     Action m_action;
     bool m_busyPointer = false;
     bool m_shutDown = false;

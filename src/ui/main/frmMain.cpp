@@ -55,6 +55,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -238,6 +239,12 @@ QWidget* frmMain::buildToolRow() {
     tbGesendet->setToolTip(QStringLiteral("Zeigt die gesendeten Nachrichten"));
     tbOptions = makeButton(QString(), "tbOptions", row);
     tbHelp = makeButton(QString(), "tbHelp", row);
+    // Alt letters of the captions as they stand: the captions themselves are not to change.
+    tbSend->setAccessKey(QLatin1Char('S'));
+    tbTerminversand->setAccessKey(QLatin1Char('T'));
+    tbMultiSMS->setAccessKey(QLatin1Char('M'));
+    tbAdmin->setAccessKey(QLatin1Char('W'));
+    tbGesendet->setAccessKey(QLatin1Char('G'));
     tbSend->setToolTip(QStringLiteral("Versendet die SMS"));
     tbMultiSMS->setToolTip(QStringLiteral("Öffnet die MultiSMS Funktion"));
     tbAdmin->setToolTip(QStringLiteral("Öffnet die Velmora Webseite"));
@@ -545,6 +552,7 @@ void frmMain::applyPictures() {
     setPics(tbTerminversand, QStringLiteral("schedule"), 24);
     setPics(tbMultiSMS, QStringLiteral("multisms"), 24);
     setPics(tbAdmin, QStringLiteral("web"), 24);
+    setPics(tbGesendet, QStringLiteral("sent"), 24);
     setPics(tbOptions, QStringLiteral("options"), 24);
     setPics(tbHelp, QStringLiteral("help"), 24);
     setPics(tbPhonebook, QStringLiteral("phonebook"), 16);
@@ -572,6 +580,8 @@ void frmMain::wireUi() {
     connect(tbAdmin, &ToolbarButton::Click, this, [] { tools::openInBrowser(mUrls::instance().Homepage()); });
     connect(tbOptions, &ToolbarButton::Click, this, &frmMain::showOptionen);
     connect(tbHelp, &ToolbarButton::Click, this, &frmMain::showHelp);
+    // The help button has no caption to take a letter; F1 is where help is looked for.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, &frmMain::showHelp);
     connect(tbGesendet, &ToolbarButton::Click, this, &frmMain::showJournal);
     connect(tbPhonebook, &ToolbarButton::Click, this, &frmMain::togglePhonebook);
     connect(tbReplaceName, &ToolbarButton::Click, this,

@@ -57,8 +57,8 @@ QString pageText(QWebEnginePage* page) {
                             text = v.toString();
                             done = true;
                         });
-    for (int i = 0; i < 200 && !done; ++i)
-        QTest::qWait(50);
+    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+        qWarning("the page did not answer");
     return text;
 }
 

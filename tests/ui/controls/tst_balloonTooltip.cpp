@@ -111,12 +111,14 @@ void tst_balloonTooltip::showsAfterRestAndHidesAfterVisibleTime() {
     tip.setVisibleTime(250);
     tip.Create(&w);
     QTest::mouseMove(w.windowHandle(), QPoint(50, 50));
+    QVERIFY(tip.isTipPending());
     QVERIFY(!tip.isTipVisible());
     QTRY_VERIFY(tip.isTipVisible());
     QTRY_VERIFY(!tip.isTipVisible());
-    // Timed out: it stays hidden while the pointer stays.
+    // Timed out: it stays hidden while the pointer stays. Only the rest delay shows it, and
+    // the move started none.
     QTest::mouseMove(w.windowHandle(), QPoint(60, 50));
-    QTest::qWait(120);
+    QVERIFY(!tip.isTipPending());
     QVERIFY(!tip.isTipVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "controls/ToolbarButton.h"
 #include "controls/TreeButton.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +18,7 @@ private slots:
     void disabledButtonIgnoresMouse();
     void themedBackColourPaintsEverything();
     void layoutsDiffer();
+    void accessKeyPressesAndIsUnderlined();
 
 private:
     static QPixmap solid(const QColor& c, int size) {
@@ -165,6 +167,50 @@ void tst_ownerDrawnButtons::layoutsDiffer() {
     QCOMPARE(tree.pictureRect(), QRect(24, 5, 32, 32));
     QVERIFY(tree.captionRect().top() > tree.pictureRect().bottom());
     QCOMPARE(tree.captionRect().center().x(), tree.pictureRect().center().x());
+}
+
+// Alt with the access letter presses the button; the caption stays as it was, with its letter
+// underlined; a disabled or hidden button is not pressed, nor by the letter without Alt.
+void tst_ownerDrawnButtons::accessKeyPressesAndIsUnderlined() {
+    Host h;
+    QApplication::setActiveWindow(&h.window);
+    QTRY_VERIFY(h.window.isActiveWindow());
+    const QImage plain = h.button->grab().toImage();
+    h.button->setAccessKey(QLatin1Char('d')); // the first "d" of "Senden", either case
+    QCOMPARE(h.button->Caption(), QStringLiteral("Senden"));
+    QCOMPARE(h.button->accessKey(), QLatin1Char('D'));
+    const QImage marked = h.button->grab().toImage();
+    // Only the underline under the letter differs.
+    const QRect caption = h.button->captionRect();
+    const int before = caption.left() + h.button->fontMetrics().horizontalAdvance(QStringLiteral("Sen"));
+    const int after = before + h.button->fontMetrics().horizontalAdvance(QLatin1Char('d'));
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != marked.pixel(x, y)) {
+                QVERIFY2(x >= before - 1 && x <= after + 1,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                ++changed;
+            }
+    QVERIFY(changed > 0);
+
+    QSignalSpy clicks(h.button, &OwnerDrawnButton::Click);
+    QTest::keyClick(&h.window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(clicks.size(), 1);
+    QTest::keyClick(&h.window, Qt::Key_D);
+    QTest::keyClick(&h.window, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(clicks.size(), 1);
+    h.button->setEnabled(false);
+    QTest::keyClick(&h.window, Qt::Key_D, Qt::AltModifier);
+    h.button->setEnabled(true);
+    h.button->hide();
+    QTest::keyClick(&h.window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(clicks.size(), 1);
+    h.button->show();
+    h.button->setAccessKey(QChar());
+    QTest::keyClick(&h.window, Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(h.button->grab().toImage(), plain);
 }
 
 QTEST_MAIN(tst_ownerDrawnButtons)

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/OtherUser.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/VersionNumber.h"
@@ -12,12 +13,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +44,52 @@ std::function<int(QDialog*)> press(const char* button, std::function<void()> bef
         b->click();
         return dialog->result();
     };
+}
+
+// Set in the copy of this test that runs as the other user.
+constexpr char kAsOtherUser[] = "VELMORA_TEST_AS_OTHER_USER";
+
+bool asOtherUser() {
+    return qEnvironmentVariableIsSet(kAsOtherUser);
+}
+
+// Runs one function (and row) of this test again as the other user, from a copy the other user
+// may read, with a home of its own; the exit code of that run, -1 when it did not finish.
+int runAsOtherUser(const QString& function) {
+    QTemporaryDir scratch;
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    const QString program = scratch.filePath(QStringLiteral("tst_updatecheck"));
+    if (!QDir().mkpath(home) || !QFile::setPermissions(scratch.path(), open) ||
+        !QFile::setPermissions(home, open) ||
+        !QFile::copy(QCoreApplication::applicationFilePath(), program) ||
+        !QFile::setPermissions(program, open))
+        return -1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kAsOtherUser), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    // A runtime folder of the other user's own, or Qt makes one outside the test's folders.
+    const QString runtime = scratch.filePath(QStringLiteral("runtime"));
+    const passwd* other = ::getpwnam("nobody");
+    if (!other || !QDir().mkpath(runtime) ||
+        ::chown(QFile::encodeName(runtime).constData(), other->pw_uid, other->pw_gid) != 0)
+        return -1;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QStringList command = OtherUser::wrap({program, function});
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(command.first(), command.mid(1));
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit) {
+        child.kill();
+        child.waitForFinished();
+        return -1;
+    }
+    return child.exitCode();
 }
 
 // Runs the check to its answer; -1 when none came (the user chose to end the program).
@@ -82,9 +132,13 @@ private:
 
 void TestUpdateCheck::initTestCase() {
     initVelmoraResources();
+    QVERIFY(m_programDir.isValid());
+    tools::setProgramDirForTests(m_programDir.path());
+    // The run as the other user takes only the folder rows, which ask no server.
+    if (asOtherUser())
+        return;
     HttpClient::setDefaultTimeoutForTests(5000);
     QVERIFY(m_provider.start());
-    QVERIFY(m_programDir.isValid());
     QVERIFY(m_provider.writeOemInf(m_programDir.path()));
     tools::setProgramDirForTests(m_programDir.path());
     mUrls::resetForTests();
@@ -92,6 +146,8 @@ void TestUpdateCheck::initTestCase() {
 }
 
 void TestUpdateCheck::init() {
+    if (asOtherUser())
+        return;
     m_provider.clearFaults();
     m_provider.setVersionText(QStringLiteral("1.0.1"));
 }
@@ -289,8 +345,16 @@ void TestUpdateCheck::folderTheUserMayNotWrite_data() {
 // Before any download: the notice and its click name the way updates come instead.
 void TestUpdateCheck::folderTheUserMayNotWrite() {
     QFETCH(bool, package);
-    if (::geteuid() == 0)
-        QSKIP("root may write every folder; tst_updater_folder covers these folders as nobody");
+    if (::geteuid() == 0) {
+        // Root may write every folder: the row runs again as a user to whom these folders are closed.
+        QString why;
+        if (!OtherUser::available(&why))
+            QSKIP(qPrintable(why));
+        QCOMPARE(runAsOtherUser(QStringLiteral("folderTheUserMayNotWrite:") +
+                                QString::fromUtf8(QTest::currentDataTag())),
+                 0);
+        return;
+    }
     QTemporaryDir own;
     const QString folder = package ? QStringLiteral("/usr/bin") : own.path();
     if (!package)

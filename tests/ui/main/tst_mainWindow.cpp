@@ -4,6 +4,7 @@
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
 #include "platform/gui/Browser.h"
+#include "ui/info/frmHelp.h"
 #include "ui/main/OptionsBar.h"
 #include "ui/main/SmsTextEdit.h"
 #include "ui/main/frmMinimizeWarning.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The main window driven by its control names, without a gateway: composition, checks,
 // counters, options bar, signatures, session and tips.
@@ -37,6 +39,8 @@ private slots:
     void controlsCarryTheirTexts();
     void windowSizes_data();
     void windowSizes();
+    void toolRowButtonsHavePictures();
+    void toolRowByKeyboard();
     void accessibleNames_data();
     void accessibleNames();
     void optionsBarForAccessibilityTools();
@@ -130,6 +134,54 @@ void tst_mainWindow::controlsCarryTheirTexts() {
     QCOMPARE(shown, text);
     if (!toolTip.isEmpty())
         QCOMPARE(c->toolTip(), toolTip);
+}
+
+// Every button of the tool row shows a picture of its own, so none looks unfinished beside the others.
+void tst_mainWindow::toolRowButtonsHavePictures() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QWidget* row = w->findChild<QWidget*>(QStringLiteral("toolRow"));
+    QVERIFY(row);
+    const QList<ToolbarButton*> buttons = row->findChildren<ToolbarButton*>();
+    QVERIFY(buttons.size() >= 7);
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY2(!buttons[i]->Picture().isNull(), qPrintable(buttons[i]->objectName()));
+        for (int j = 0; j < i; ++j)
+            QVERIFY2(buttons[i]->Picture().toImage() != buttons[j]->Picture().toImage(),
+                     qPrintable(buttons[i]->objectName() + QLatin1Char('/') + buttons[j]->objectName()));
+    }
+}
+
+// Each captioned button of the tool row has an Alt letter of its own, taken from its caption as
+// it stands; Alt+G opens the journal, F1 the help.
+void tst_mainWindow::toolRowByKeyboard() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QSet<QChar> letters;
+    for (ToolbarButton* b :
+         w->findChild<QWidget*>(QStringLiteral("toolRow"))->findChildren<ToolbarButton*>()) {
+        if (b->Caption().trimmed().isEmpty())
+            continue;
+        QVERIFY2(b->Caption().contains(b->accessKey(), Qt::CaseInsensitive), qPrintable(b->objectName()));
+        letters.insert(b->accessKey());
+    }
+    QCOMPARE(letters.size(), 5);
+
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::AltModifier);
+    QTRY_VERIFY(w->journalWindow() && w->journalWindow()->isVisible());
+    QApplication::setActiveWindow(w.get());
+    QTRY_VERIFY(w->isActiveWindow());
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    const auto help = [] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<frmHelp*>(t) && t->isVisible())
+                return t;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QTRY_VERIFY(help());
+    help()->close();
 }
 
 // Each window at about its designed size: larger only where its layout needs the room at the
@@ -342,7 +394,10 @@ void tst_mainWindow::leavingAnInvalidNumberKeepsTheFocus() {
 
     QTest::keyClick(number, Qt::Key_Backspace);
     name->setFocus(Qt::TabFocusReason);
-    QTest::qWait(20);
+    // Leaving queues the return of the focus; a call queued the same way after it runs later.
+    bool queuedAfter = false;
+    QTimer::singleShot(0, w.get(), [&queuedAfter] { queuedAfter = true; });
+    QTRY_VERIFY(queuedAfter);
     QVERIFY(name->hasFocus() || name->lineEdit()->hasFocus());
 }
 

@@ -227,7 +227,13 @@ void tst_sendPath::balanceCheckBeforeSending() {
             QStringLiteral("Sie verfügen nicht mehr über ein ausreichendes Guthaben um diese Nachricht zu "
                            "verschicken."));
         QCOMPARE(m_prompter->messages().first().icon, Prompter::Icon::Warning);
-        QTest::qWait(50);
+        // A balance query as a marker: asked after the refused send, it reaches the stand-in after
+        // any request that send might have started.
+        provider().clearReceived(QStringLiteral("SmsCount"));
+        QSignalSpy refreshed(w.get(), &frmMain::creditsRefreshed);
+        w->refreshCredits();
+        QVERIFY(refreshed.wait());
+        QVERIFY(!provider().receivedTargets(QStringLiteral("SmsCount")).isEmpty());
         QVERIFY(provider().receivedBodies(QStringLiteral("SendSMS")).isEmpty());
         QCOMPARE(w->smsText().size(), 170);
     }
@@ -396,7 +402,11 @@ void tst_sendPath::localServerWritesOneDropPerPart() {
              QStringLiteral(
                  "Die SMS wurde unter Berücksichtigung der angegebenen Kontodaten an den Velmora Server "
                  "weitergeleitet."));
-    QTest::qWait(300);
+    // The send clock runs on in this mode; once it has struck, no time-out notice followed.
+    auto* clock = w->sender().findChild<QTimer*>(QStringLiteral("tm"));
+    QVERIFY(clock);
+    QSignalSpy struck(clock, &QTimer::timeout);
+    QVERIFY(struck.wait());
     QCOMPARE(m_prompter->messages().size(), 1);
     QVERIFY(provider().receivedBodies(QStringLiteral("SendSMS")).isEmpty());
     QVERIFY(!w->sender().isBusyPointer());

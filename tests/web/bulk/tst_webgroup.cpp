@@ -310,8 +310,9 @@ void TestWebGroup::contextMenuRefused() {
     evalJs(m_window->browser()->page(),
            "window.ctx=0;document.addEventListener('contextmenu',function(){window.ctx++;});true");
     click("h2", Qt::RightButton);
+    // The page asks for its menu in the same step in which it counts the event, and answers the
+    // script after that: a menu that was to open is open once the count is read.
     QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_window->browser()->page(), "window.ctx").toInt() > 0, 10000);
-    QTest::qWait(300);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!(qobject_cast<QMenu*>(w) && w->isVisible()), "a context menu opened");
 }

@@ -1,5 +1,6 @@
 #include "VelmoraResources.h"
 #include "common/ProviderProcess.h"
+#include "common/XWindows.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "ui/info/frmHelp.h"
@@ -24,6 +25,7 @@ private slots:
     void helpShowsOnlineHelp();
     void helpResize_data();
     void helpResize();
+    void helpMinimisedAndRestored();
     void connectionWindowPage();
     void connectionWindowButtons_data();
     void connectionWindowButtons();
@@ -85,11 +87,30 @@ void TestInfoWindows::helpResize() {
     else
         QCOMPARE(browser->height(), heightBefore); // a height that cannot be taken is skipped
     QCOMPARE(pic->x(), header->width() - frmHelp::kPictureInset);
+}
 
-    // Minimised and restored: the rules still hold.
+// Minimised by the window manager and restored: the window comes back at its size, the header
+// and its picture along with it. Without a window manager nothing minimises; the test
+// tst_infowindows_wm runs this case on an X server of its own with one.
+void TestInfoWindows::helpMinimisedAndRestored() {
+    if (!XWindows::windowManagerRunning())
+        QSKIP("needs a window manager: tst_infowindows_wm runs this case with one");
+    auto help = std::make_unique<frmHelp>();
+    help->show();
+    QVERIFY(QTest::qWaitForWindowExposed(help.get()));
+    const QSize size(1000, 700);
+    help->resize(size);
+    QTRY_COMPARE(help->size(), size);
+    auto* header = help->findChild<QWidget*>(QStringLiteral("header"));
+    auto* pic = header->findChild<QLabel*>(QStringLiteral("pic"));
+
     help->showMinimized();
-    QTest::qWait(100);
+    QTRY_VERIFY(!XWindows::mapped(help.get()));
     help->showNormal();
+    QTRY_VERIFY(XWindows::mapped(help.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(help.get()));
+    QVERIFY(!help->isMinimized());
+    QTRY_COMPARE(help->size(), size);
     QTRY_COMPARE(header->width(), help->width());
     QCOMPARE(pic->x(), header->width() - frmHelp::kPictureInset);
 }

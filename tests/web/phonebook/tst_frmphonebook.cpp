@@ -323,7 +323,11 @@ void TestPhonebook::malformedLink() {
              QStringLiteral("Es trat ein Fehler beim Auswerten der Telefonnummer auf."));
     QCOMPARE(m_main->chosenPrefixKey(), QStringLiteral("G150"));
     QVERIFY(m_main->numberText().isEmpty());
-    QTest::qWait(200);
+    // The same link again, as a later event: whatever the first click set off has happened by the
+    // time the second one is answered, and the window is still there to answer it.
+    QVERIFY(PageClick::click(phonebook->browser(), QStringLiteral("#kaputt")));
+    QVERIFY(PageClick::waitUntil([&] { return prompter.messages().size() > 1; }));
+    QCOMPARE(prompter.messages().size(), 2);
     QVERIFY(phonebook);
     QVERIFY(phonebook->isVisible());
     QVERIFY(m_main->isPhonebookOpen());
@@ -400,8 +404,14 @@ void TestPhonebook::closeLink() {
 void TestPhonebook::contextMenuRefused() {
     QPointer<frmPhonebook> phonebook = openPhonebook();
     QVERIFY(phonebook);
+    QWebEnginePage* page = phonebook->browser()->page();
+    PageClick::evalJs(page, QStringLiteral("window.ctx=0;document.addEventListener('contextmenu',"
+                                           "function(){window.ctx++;});true"));
     QVERIFY(PageClick::click(phonebook->browser(), QStringLiteral("h2"), Qt::RightButton));
-    QTest::qWait(400);
+    // The page asks for its menu in the same step in which it counts the event, and answers the
+    // script after that: a menu that was to open is open once the count is read.
+    QVERIFY(PageClick::waitUntil(
+        [&] { return PageClick::evalJs(page, QStringLiteral("window.ctx")).toInt() > 0; }));
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY(!(qobject_cast<QMenu*>(w) && w->isVisible()));
     QVERIFY(phonebook);

@@ -193,11 +193,15 @@ void TestWebBrowser::linkClickReachesBeforeNavigate() {
     QCOMPARE(seen.first(), expected);
 
     if (cancel || expected.startsWith("close:")) {
-        // The page that holds the link stays; nothing else was opened.
-        QTest::qWait(300);
-        QCOMPARE(seen.size(), 1);
+        // The page that holds the link stays; nothing else was opened: a second link, clicked
+        // afterwards, is the next thing to ask.
         QCOMPARE(browser.currentUrl(), page);
         QCOMPARE(evalJs(browser.page(), "document.title").toString(), QString("Gruppen"));
+        const QPoint later = centreOf(browser.page(), "plain");
+        QVERIFY(!later.isNull());
+        QTest::mouseClick(renderWidget(browser.view()), Qt::LeftButton, {}, later);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() > 1, 10000);
+        QCOMPARE(seen, QStringList({expected, base() + "/other"}));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(browser.currentUrl(), expected, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!navigated.isEmpty(), 10000);
@@ -236,13 +240,11 @@ void TestWebBrowser::contextMenu() {
     QVERIFY(!at.isNull());
     QTest::mouseClick(renderWidget(view), Qt::RightButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(evalJs(view->page(), "window.ctx").toInt() > 0, 10000);
-    if (ours) {
-        QTest::qWait(300);
-        QVERIFY(!visibleMenu());
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(visibleMenu(), 5000);
+    // The page asks for its menu in the same step in which it counts the event, and answers the
+    // script after that: a menu that was to open is open now (the bare view shows it is).
+    QCOMPARE(visibleMenu() != nullptr, !ours);
+    if (!ours)
         visibleMenu()->close();
-    }
 }
 
 int main(int argc, char* argv[]) {
