@@ -3,6 +3,7 @@
 #include "bulk/BulkPace.h"
 #include "bulk/MultiSmsEntry.h"
 #include "bulk/OptOutList.h"
+#include "journal/InterruptedRun.h"
 #include "journal/RequestOutcome.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/SendController.h"
@@ -38,6 +39,7 @@ public:
     bool refuseWhileRunning() override;
     void windowClosing() override;
     void openDataFile(const QString& path) override;
+    void noticeInterruptedRuns() override;
     bool isRunning() const { return m_running; }
 
     frmMultiSMS* multiSms() const;
@@ -53,6 +55,8 @@ public:
     // The questions when a list opens whose last run ended early.
     static QString continueQuestion(const QDateTime& started, int done, int open, int unknown);
     static QString resendUnknownQuestion(const QStringList& recipients);
+    // The notice at start-up of a run cut short; offered: the window can continue it now.
+    static QString interruptedRunText(const InterruptedRun& run, bool offered);
     // The journal's reply of a message a cancelled run left out.
     static QString cancelledReply();
 
@@ -94,6 +98,7 @@ private:
     QMetaObject::Connection m_idleConnection;
     QMetaObject::Connection m_replyConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
+    QString m_acceptedRunId;                    // continued from the start-up notice: not asked about again
     QSet<int> m_skip;                           // of the run going on
     bool m_cutShort = false;                    // the user cancelled the run going on
     QPointer<frmBulkPreview> m_preview;

@@ -39,4 +39,7 @@ public:
 
     // A list file named on the command line: loaded into the bulk window.
     virtual void openDataFile(const QString& path) = 0;
+
+    // At start-up: the user hears of every bulk run that was cut short and may continue it.
+    virtual void noticeInterruptedRuns() {}
 };

@@ -126,6 +126,8 @@ public:
     void openListFile(const QString& path);
     void disableMultiSMS();
     BulkSide* bulkSide() const { return m_bulk.get(); }
+    // Once shown at start-up: a notice for each bulk run that was cut short.
+    void noticeInterruptedRuns();
 
     // ---- Docked side windows ----------------------------------------------------------
     // Places a window with its top at this window's top and its left edge at this window's

@@ -62,6 +62,13 @@ void frmMain::openListFile(const QString& path) {
         m_bulk->openDataFile(path);
 }
 
+void frmMain::noticeInterruptedRuns() {
+    if (!m_bulk)
+        m_bulk = createBulkSide();
+    if (m_bulk)
+        m_bulk->noticeInterruptedRuns();
+}
+
 bool frmMain::isUpdateNoticeVisible() const {
     return lblUpdate->isVisibleTo(this);
 }
