@@ -2,16 +2,8 @@
 
 #include "bulk/BulkRun.h"
 #include "bulk/MsmsFile.h"
-#include "bulk/MultiSmsList.h"
 #include "journal/BulkResume.h"
 #include "journal/SendJournal.h"
-
-#include <QFileInfo>
-
-QString InterruptedRun::listFileOf(const QString& listKey) {
-    const qsizetype bar = listKey.lastIndexOf(u'|');
-    return bar <= 0 ? QString() : listKey.left(bar);
-}
 
 QList<InterruptedRun> InterruptedRun::collect(SendJournal& journal) {
     QList<InterruptedRun> result;
@@ -28,7 +20,7 @@ QList<InterruptedRun> InterruptedRun::collect(SendJournal& journal) {
 InterruptedRun InterruptedRun::of(SendJournal& journal, const JournalRun& run) {
     InterruptedRun r;
     r.run = run;
-    r.listFile = listFileOf(run.listKey);
+    r.listFile = BulkResume::listFileOf(run.listKey);
     const BulkResume resume(journal.runEntries(run.runId));
     r.done = resume.count(BulkResume::State::Done, run.entryCount);
     r.unknown = resume.count(BulkResume::State::Unknown, run.entryCount);
@@ -41,20 +33,17 @@ InterruptedRun InterruptedRun::of(SendJournal& journal, const JournalRun& run) {
         r.resume = Resume::CommandLine;
         return r;
     }
-    // The list as the bulk window would load it; another list under the same name is not this run's.
-    MultiSmsList list;
-    if (!QFileInfo(r.listFile).isFile() || !MsmsFile::load(r.listFile, list) ||
-        BulkResume::listKey(r.listFile, list.entries()) != run.listKey) {
+    const std::optional<QList<MultiSmsEntry>> entries = BulkResume::savedList(run.listKey);
+    if (!entries) {
         r.resume = Resume::FileChanged;
         return r;
     }
     r.resume = Resume::InWindow;
     // Entries without a number the run could send are skipped by any run: not left open.
-    const QList<MultiSmsEntry> entries = list.entries();
     r.open = 0;
-    for (int i = 0; i < entries.size(); ++i) {
+    for (int i = 0; i < entries->size(); ++i) {
         if (resume.state(i) == BulkResume::State::NotPosted &&
-            !BulkRun::recipientNumber(entries.at(i).number).isEmpty())
+            !BulkRun::recipientNumber(entries->at(i).number).isEmpty())
             ++r.open;
     }
     return r;

@@ -24,8 +24,6 @@ struct InterruptedRun {
     int open = 0;    // nothing reached the gateway
     int unknown = 0; // may have reached it
 
-    // The list file a run's key names (see BulkResume::listKey); empty for a list not saved.
-    static QString listFileOf(const QString& listKey);
     // Every run not closed, newest first. A run with nobody left to send to is closed on the
     // way, so it is never named again.
     static QList<InterruptedRun> collect(SendJournal& journal);

@@ -641,6 +641,10 @@ std::optional<JournalRun> SendJournal::newestRun(const QString& where, const QVa
     return found.first();
 }
 
+std::optional<JournalRun> SendJournal::run(const QString& runId) {
+    return newestRun(QStringLiteral("run_id = ?"), {runId});
+}
+
 QList<JournalRun> SendJournal::openRuns() {
     return runs(QStringLiteral("closed = 0"), {}, -1);
 }

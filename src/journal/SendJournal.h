@@ -90,6 +90,7 @@ public:
     std::optional<JournalRun> openRunFor(const QString& listKey);
     // The newest run of this list with this template, closed or not.
     std::optional<JournalRun> latestRunFor(const QString& listKey, const QString& textTemplate);
+    std::optional<JournalRun> run(const QString& runId);
     // Every run not closed, newest first.
     QList<JournalRun> openRuns();
     // Every request of the run, oldest first.

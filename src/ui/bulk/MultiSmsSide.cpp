@@ -113,6 +113,10 @@ void MultiSmsSide::openDataFile(const QString& path) {
     ensureWindow()->loadDataFile(path);
 }
 
+bool MultiSmsSide::openEntries(const QList<MultiSmsEntry>& entries) {
+    return ensureWindow()->replaceEntries(entries);
+}
+
 int MultiSmsSide::maxNameSize() const {
     return m_window ? m_window->getMaxNameSize() : 0;
 }

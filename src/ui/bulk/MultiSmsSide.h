@@ -40,6 +40,7 @@ public:
     void windowClosing() override;
     void openDataFile(const QString& path) override;
     void noticeInterruptedRuns() override;
+    bool openEntries(const QList<MultiSmsEntry>& entries) override;
     bool isRunning() const { return m_running; }
 
     frmMultiSMS* multiSms() const;

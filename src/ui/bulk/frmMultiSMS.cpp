@@ -372,6 +372,21 @@ void frmMultiSMS::newDataFile() {
     recalcMaxSizes();
 }
 
+bool frmMultiSMS::replaceEntries(const QList<MultiSmsEntry>& entries) {
+    if (m_list->count() > 0 &&
+        Prompter::instance().message(this, Prompter::Icon::Question, Branding::productName(),
+                                     MsmsFile::kNewFileQuestion,
+                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    clearEditRow();
+    txtFilename->clear();
+    m_list->Clear();
+    for (const MultiSmsEntry& e : entries)
+        m_list->addEntry(e.name, e.number, e.frei1, e.frei2);
+    recalcMaxSizes();
+    return true;
+}
+
 void frmMultiSMS::resetAfterFailedLoad() {
     clearEditRow();
     m_list->Clear();
