@@ -3,6 +3,7 @@
 #include "controls/OwnerDrawnButton.h"
 #include "ui/bulk/MultiSmsSide.h"
 #include "ui/bulk/frmMultiSMS.h"
+#include "ui/journal/frmGesendet.h"
 #include "ui/main/frmMain.h"
 
 #include <QAbstractButton>
@@ -52,6 +53,7 @@ class tst_captionsFit : public QObject {
 private slots:
     void initTestCase() { initVelmoraResources(); }
     void mainAndBulkWindows();
+    void journalWindow();
 };
 
 void tst_captionsFit::mainAndBulkWindows() {
@@ -64,6 +66,18 @@ void tst_captionsFit::mainAndBulkWindows() {
     QTRY_VERIFY(bulk && bulk->isVisible());
     cut << cutCaptions(w.get()) << cutCaptions(bulk);
     cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
+}
+
+// Its buttons share a row with the status line.
+void tst_captionsFit::journalWindow() {
+    MainFixture fx;
+    auto w = fx.openMain();
+    w->showJournal();
+    auto* journal = w->findChild<frmGesendet*>();
+    QVERIFY(journal);
+    QTRY_VERIFY(journal->isVisible());
+    const QStringList cut = cutCaptions(journal);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("\n"))));
 }
 
