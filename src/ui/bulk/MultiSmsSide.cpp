@@ -6,6 +6,7 @@
 #include "core/mOptionen.h"
 #include "gateway/SendOptions.h"
 #include "journal/BulkResume.h"
+#include "journal/RerunWindow.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
@@ -178,6 +179,11 @@ void MultiSmsSide::sendMultiSMS() {
     if (!m_optOut.load(&optOutError)) {
         Prompter::instance().message(m_main, Prompter::Icon::Critical, Branding::productName(),
                                      optOutError + QStringLiteral("\r\nEs wurde nichts gesendet."));
+        m_entries.clear();
+        m_action = SendController::Action();
+        return;
+    }
+    if (!(m_continuation && m_continuation->listKey == currentListKey()) && !confirmRepeat()) {
         m_entries.clear();
         m_action = SendController::Action();
         return;
@@ -411,6 +417,29 @@ void MultiSmsSide::beginJournalRun() {
     run.entryCount = int(m_entries.size());
     m_action.runId = run.runId;
     m_main->sender().journal().journal().beginRun(run);
+}
+
+QString MultiSmsSide::repeatQuestion(const QDateTime& started, int done) {
+    return QStringLiteral("Diese Liste ging am %1 schon mit diesem Text hinaus (%2 erreicht oder vom SMS "
+                          "Gateway abgelehnt).\r\n\r\nSoll sie wirklich noch einmal an alle gehen? Sie "
+                          "bekommen die Nachricht dann doppelt.")
+        .arg(QLocale().toString(started.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
+        .arg(done);
+}
+
+// A finished run of the same list and text within the user's hours: all again only when the
+// user says so. (An unfinished one was offered when the list opened.)
+bool MultiSmsSide::confirmRepeat() {
+    SendJournal& journal = m_main->sender().journal().journal();
+    const std::optional<JournalRun> before = journal.latestRunFor(currentListKey(), m_template);
+    if (!before || !before->closed || !RerunWindow::covers(*before, RerunWindow::storedHours()))
+        return true;
+    const int done =
+        BulkResume(journal.runEntries(before->runId)).count(BulkResume::State::Done, before->entryCount);
+    return Prompter::instance().message(m_main, Prompter::Icon::Warning, Branding::productName(),
+                                        repeatQuestion(before->started, done),
+                                        QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool MultiSmsSide::skippedByContinuation(int entryIndex) const {

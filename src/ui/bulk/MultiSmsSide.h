@@ -58,6 +58,8 @@ public:
     static QString resendUnknownQuestion(const QStringList& recipients);
     // The notice at start-up of a run cut short; offered: the window can continue it now.
     static QString interruptedRunText(const InterruptedRun& run, bool offered);
+    // Before a run of a list that went out with the same text within the user's hours.
+    static QString repeatQuestion(const QDateTime& started, int done);
     // The journal's reply of a message a cancelled run left out.
     static QString cancelledReply();
 
@@ -83,6 +85,7 @@ private:
     QString currentListKey() const;
     void beginJournalRun();
     bool skippedByContinuation(int entryIndex) const;
+    bool confirmRepeat();
     void offerContinuation();
     void continueRun(const Continuation& continuation, const QString& textTemplate);
 

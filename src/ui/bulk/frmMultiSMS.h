@@ -112,4 +112,5 @@ private:
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdOptOut = nullptr;
     QSpinBox* spnPace = nullptr;
+    QSpinBox* spnRerun = nullptr;
 };

@@ -83,6 +83,8 @@ private slots:
     void startUpNoticeOfInterruptedRun();
     void startUpNoticeSaysWhereARunCanGoOn_data();
     void startUpNoticeSaysWhereARunCanGoOn();
+    void repeatOfAFinishedListIsAsked_data();
+    void repeatOfAFinishedListIsAsked();
     void optOutListEditedAndHonoured();
     void paceSetInTheWindowSpacesRequests();
     void keyboardOnlyRun();
@@ -477,6 +479,49 @@ void TestBulkRun::startUpNoticeSaysWhereARunCanGoOn() {
     const QList<JournalRun> open = journal.openRuns();
     QCOMPARE(open.size(), 1);
     QCOMPARE(open[0].runId, QString("offen"));
+}
+
+// The same list with the same text again within the hours set in the window ("Wiederholschutz")
+// goes out only when the user says so; another text, or no hours, is no repeat.
+void TestBulkRun::repeatOfAFinishedListIsAsked_data() {
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("secondText");
+    QTest::addColumn<int>("answer"); // 0: not asked
+    QTest::addColumn<int>("sentAfter");
+    QTest::newRow("asked, declined") << 24 << "Hallo %name%" << int(QMessageBox::No) << 2;
+    QTest::newRow("asked, sent again") << 24 << "Hallo %name%" << int(QMessageBox::Yes) << 4;
+    QTest::newRow("another text") << 24 << "Guten Tag %name%" << 0 << 4;
+    QTest::newRow("only unfinished runs") << 0 << "Hallo %name%" << 0 << 4;
+}
+
+void TestBulkRun::repeatOfAFinishedListIsAsked() {
+    QFETCH(int, hours);
+    QFETCH(QString, secondText);
+    QFETCH(int, answer);
+    QFETCH(int, sentAfter);
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo %name%");
+    side()->multiSms()->findChild<QSpinBox*>("spnRerun")->setValue(hours);
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+
+    m_prompter->clear();
+    m_main->setSmsText(secondText);
+    m_prompter->queueButton(QMessageBox::Yes); // the send confirmation
+    if (answer)
+        m_prompter->queueButton(QMessageBox::StandardButton(answer));
+    m_main->sendAction();
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), answer ? 2 : 1);
+    if (answer) {
+        QVERIFY2(messages[1].text.startsWith("Diese Liste ging am ") &&
+                     messages[1].text.contains("schon mit diesem Text hinaus (2 erreicht"),
+                 qPrintable(messages[1].text));
+        QCOMPARE(messages[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), sentAfter);
 }
 
 // The list is kept from the bulk window; a typo is refused rather than saved, and a run skips
