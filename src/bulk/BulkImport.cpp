@@ -48,7 +48,7 @@ QString singleLine(const QString& value) {
 
 } // namespace
 
-BulkImport::BulkImport(QList<MultiSmsEntry> records) {
+BulkImport::BulkImport(QList<MultiSmsEntry> records, const QString& defaultCountry) {
     m_records.reserve(records.size());
     for (MultiSmsEntry& r : records) {
         const QString raw = r.number.trimmed();
@@ -56,7 +56,7 @@ BulkImport::BulkImport(QList<MultiSmsEntry> records) {
             ++m_withoutNumber;
             continue;
         }
-        r.number = BulkNumber::fromImported(raw);
+        r.number = BulkNumber::fromImported(raw, defaultCountry);
         if (!onlyDigits(r.number)) {
             ++m_invalidNumber;
             continue;

@@ -14,7 +14,8 @@ class MultiSmsList;
 // fields hold one line, like the edit row, and the data file keeps one entry per line.
 class BulkImport {
 public:
-    explicit BulkImport(QList<MultiSmsEntry> records);
+    // defaultCountry: see BulkNumber::fromImported.
+    explicit BulkImport(QList<MultiSmsEntry> records, const QString& defaultCountry = QString());
 
     // Records that would be skipped, and those whose number is already in the list (or earlier
     // in the file) - the latter are what the duplicate question is about.

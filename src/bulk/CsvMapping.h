@@ -14,6 +14,7 @@ struct CsvMapping {
     int frei1 = -1;
     int frei2 = -1;
     bool headerRow = false; // the first row holds column titles, not a recipient
+    QString defaultCountry; // for numbers without a prefix ("0043"); empty: they are not taken
 
     // A first guess from the titles of the first row (or, without titles, from which column
     // holds numbers); the user confirms or changes it in the mapping step.

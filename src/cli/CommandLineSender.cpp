@@ -10,6 +10,7 @@
 #include "gateway/SendRequest.h"
 #include "journal/BulkResume.h"
 #include "journal/JournalRecorder.h"
+#include "journal/RerunWindow.h"
 #include "journal/SendJournal.h"
 #include "net/FetchRequest.h"
 #include "net/HttpClient.h"
@@ -117,10 +118,7 @@ bool CommandLineSender::beginRun() {
     SendJournal& journal = m_journal->journal();
     const QString key = BulkResume::listKey(m_command.listFile, m_command.recipients);
     const std::optional<JournalRun> before = journal.latestRunFor(key, m_command.text);
-    const bool recent =
-        before &&
-        (!before->closed || before->started >= QDateTime::currentDateTimeUtc().addSecs(-kRerunWindowSecs));
-    if (recent && !carryOver(*before))
+    if (before && RerunWindow::covers(*before, RerunWindow::storedHours()) && !carryOver(*before))
         return false;
     if (m_runId.isEmpty()) {
         JournalRun run;

@@ -26,8 +26,6 @@ public:
     static constexpr int kAllConfirmed = 0;
     static constexpr int kNotAllConfirmed = 1;
     static constexpr int kCannotRun = 2;
-    // A list sent with the same text this recently counts as sent, finished or not.
-    static constexpr int kRerunWindowSecs = 24 * 60 * 60;
 
     CommandLineSender(const SendCommand& command, QTextStream& out, QTextStream& err,
                       QObject* parent = nullptr);

@@ -1,5 +1,8 @@
 #include "journal/BulkResume.h"
 
+#include "bulk/MsmsFile.h"
+#include "bulk/MultiSmsList.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +21,21 @@ QString BulkResume::listKey(const QString& filePath, const QList<MultiSmsEntry>&
     const QString path =
         filePath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
     return path + u'|' + QString::fromLatin1(hash.result().toHex());
+}
+
+QString BulkResume::listFileOf(const QString& listKey) {
+    const qsizetype bar = listKey.lastIndexOf(u'|');
+    return bar <= 0 ? QString() : listKey.left(bar);
+}
+
+std::optional<QList<MultiSmsEntry>> BulkResume::savedList(const QString& listKey) {
+    const QString path = listFileOf(listKey);
+    if (!path.endsWith(MsmsFile::kExtension, Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+        return std::nullopt;
+    MultiSmsList list;
+    if (!MsmsFile::load(path, list) || BulkResume::listKey(path, list.entries()) != listKey)
+        return std::nullopt;
+    return list.entries();
 }
 
 BulkResume::BulkResume(const QList<JournalEntry>& rows) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // What an interrupted bulk run left behind, entry by entry, from its journal rows.
 class BulkResume {
@@ -19,6 +20,11 @@ public:
     // The key of a list: its file (empty for a list typed or loaded from a group) and a digest
     // of its entries in order, so an edited list is another list.
     static QString listKey(const QString& filePath, const QList<MultiSmsEntry>& entries);
+    // The entries of the .msms file a key names, as the bulk window loads them, while the file
+    // still holds that list; nothing for a list not saved, or saved over since.
+    static std::optional<QList<MultiSmsEntry>> savedList(const QString& listKey);
+    // The file a key names; empty for a list not saved.
+    static QString listFileOf(const QString& listKey);
 
     // rows: every journal row of the run, oldest first. Per part the newest row counts.
     explicit BulkResume(const QList<JournalEntry>& rows);

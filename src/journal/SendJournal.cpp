@@ -634,26 +634,44 @@ std::optional<JournalRun> SendJournal::latestRunFor(const QString& listKey, cons
                      {JournalRows::text(listKey), JournalRows::text(textTemplate)});
 }
 
-// where: a condition with "?" for each of the values, which are bound, never spliced in.
 std::optional<JournalRun> SendJournal::newestRun(const QString& where, const QVariantList& values) {
-    if (!open())
+    const QList<JournalRun> found = runs(where, values, 1);
+    if (found.isEmpty())
         return std::nullopt;
+    return found.first();
+}
+
+std::optional<JournalRun> SendJournal::run(const QString& runId) {
+    return newestRun(QStringLiteral("run_id = ?"), {runId});
+}
+
+QList<JournalRun> SendJournal::openRuns() {
+    return runs(QStringLiteral("closed = 0"), {}, -1);
+}
+
+// where: a condition with "?" for each of the values, which are bound, never spliced in.
+// Newest first; limit < 0: all.
+QList<JournalRun> SendJournal::runs(const QString& where, const QVariantList& values, int limit) {
+    QList<JournalRun> result;
+    if (!open())
+        return result;
     commitIntents();
     QSqlQuery q(database());
     if (!prepare(q,
                  QStringLiteral("SELECT run_id, list_key, template, entry_count, started, closed FROM runs "
-                                "WHERE %1 ORDER BY started DESC LIMIT 1")
-                     .arg(where)))
-        return std::nullopt;
+                                "WHERE %1 ORDER BY started DESC LIMIT %2")
+                     .arg(where)
+                     .arg(limit)))
+        return result;
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
         fail(q);
-        return std::nullopt;
+        return result;
     }
-    if (!q.next())
-        return std::nullopt;
-    return readRun(q);
+    while (q.next())
+        result.append(readRun(q));
+    return result;
 }
 
 QList<JournalEntry> SendJournal::runEntries(const QString& runId) {

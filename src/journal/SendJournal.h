@@ -90,6 +90,9 @@ public:
     std::optional<JournalRun> openRunFor(const QString& listKey);
     // The newest run of this list with this template, closed or not.
     std::optional<JournalRun> latestRunFor(const QString& listKey, const QString& textTemplate);
+    std::optional<JournalRun> run(const QString& runId);
+    // Every run not closed, newest first.
+    QList<JournalRun> openRuns();
     // Every request of the run, oldest first.
     QList<JournalEntry> runEntries(const QString& runId);
 
@@ -114,6 +117,7 @@ private:
     static JournalEntry readEntry(const QSqlQuery& q);
     static JournalRun readRun(const QSqlQuery& q);
     std::optional<JournalRun> newestRun(const QString& where, const QVariantList& values);
+    QList<JournalRun> runs(const QString& where, const QVariantList& values, int limit);
 
     QString m_path;
     QString m_connection;

@@ -33,12 +33,14 @@ bool BulkImportFlow::importInto(QWidget* parent, MultiSmsList& list) {
         return false;
     }
     QList<MultiSmsEntry> records;
+    QString defaultCountry;
     if (source.kind == ImportSource::Kind::Csv) {
         // A number column the guess did not find is one the user can point at.
         frmImportMapping mapping(source.table, source.mapping, parent);
         if (Prompter::instance().execDialog(&mapping) != QDialog::Accepted)
             return false;
         records = source.records(mapping.mapping());
+        defaultCountry = mapping.mapping().defaultCountry;
     } else {
         frmImportNumbers numbers(source.contacts, parent);
         if (Prompter::instance().execDialog(&numbers) != QDialog::Accepted)
@@ -48,7 +50,7 @@ bool BulkImportFlow::importInto(QWidget* parent, MultiSmsList& list) {
     }
     const QStringList skippedContacts = source.skippedContacts();
 
-    const BulkImport import(records);
+    const BulkImport import(records, defaultCountry);
     const int duplicates = import.duplicatesIn(list);
     const int fresh = int(records.size()) - import.withoutNumber() - import.invalidNumber() - duplicates;
     if (fresh + duplicates == 0) {

@@ -6,6 +6,7 @@
 #include "core/mOptionen.h"
 #include "gateway/SendOptions.h"
 #include "journal/BulkResume.h"
+#include "journal/RerunWindow.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/frmBulkPreview.h"
 #include "ui/bulk/frmMultiSMS.h"
@@ -113,6 +114,10 @@ void MultiSmsSide::openDataFile(const QString& path) {
     ensureWindow()->loadDataFile(path);
 }
 
+bool MultiSmsSide::openEntries(const QList<MultiSmsEntry>& entries) {
+    return ensureWindow()->replaceEntries(entries);
+}
+
 int MultiSmsSide::maxNameSize() const {
     return m_window ? m_window->getMaxNameSize() : 0;
 }
@@ -174,6 +179,11 @@ void MultiSmsSide::sendMultiSMS() {
     if (!m_optOut.load(&optOutError)) {
         Prompter::instance().message(m_main, Prompter::Icon::Critical, Branding::productName(),
                                      optOutError + QStringLiteral("\r\nEs wurde nichts gesendet."));
+        m_entries.clear();
+        m_action = SendController::Action();
+        return;
+    }
+    if (!(m_continuation && m_continuation->listKey == currentListKey()) && !confirmRepeat()) {
         m_entries.clear();
         m_action = SendController::Action();
         return;
@@ -409,6 +419,29 @@ void MultiSmsSide::beginJournalRun() {
     m_main->sender().journal().journal().beginRun(run);
 }
 
+QString MultiSmsSide::repeatQuestion(const QDateTime& started, int done) {
+    return QStringLiteral("Diese Liste ging am %1 schon mit diesem Text hinaus (%2 erreicht oder vom SMS "
+                          "Gateway abgelehnt).\r\n\r\nSoll sie wirklich noch einmal an alle gehen? Sie "
+                          "bekommen die Nachricht dann doppelt.")
+        .arg(QLocale().toString(started.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")))
+        .arg(done);
+}
+
+// A finished run of the same list and text within the user's hours: all again only when the
+// user says so. (An unfinished one was offered when the list opened.)
+bool MultiSmsSide::confirmRepeat() {
+    SendJournal& journal = m_main->sender().journal().journal();
+    const std::optional<JournalRun> before = journal.latestRunFor(currentListKey(), m_template);
+    if (!before || !before->closed || !RerunWindow::covers(*before, RerunWindow::storedHours()))
+        return true;
+    const int done =
+        BulkResume(journal.runEntries(before->runId)).count(BulkResume::State::Done, before->entryCount);
+    return Prompter::instance().message(m_main, Prompter::Icon::Warning, Branding::productName(),
+                                        repeatQuestion(before->started, done),
+                                        QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool MultiSmsSide::skippedByContinuation(int entryIndex) const {
     return m_skip.contains(entryIndex);
 }
@@ -442,10 +475,15 @@ void MultiSmsSide::offerContinuation() {
         journal.closeRun(run->runId); // nothing left that could be sent
         return;
     }
+    // The start-up notice has asked already.
+    const bool accepted = run->runId == m_acceptedRunId;
+    m_acceptedRunId.clear();
     const auto answer =
-        Prompter::instance().message(m_window, Prompter::Icon::Question, Branding::productName(),
-                                     continueQuestion(run->started, done, open, int(unknown.size())),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        accepted
+            ? QMessageBox::Yes
+            : Prompter::instance().message(m_window, Prompter::Icon::Question, Branding::productName(),
+                                           continueQuestion(run->started, done, open, int(unknown.size())),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         journal.closeRun(run->runId);
         return;
@@ -463,6 +501,83 @@ void MultiSmsSide::offerContinuation() {
         }
     }
     continueRun(c, run->textTemplate);
+}
+
+// One notice per run cut short, newest first. Only one list is in the window at a time: once
+// the user continues one, the others stay for later. "Verwerfen" closes a run for good.
+void MultiSmsSide::noticeInterruptedRuns() {
+    if (m_running || m_continuation || !m_main)
+        return;
+    SendJournal& journal = m_main->sender().journal().journal();
+    // A list already in the window was offered when it opened.
+    const QString shown = m_window ? currentListKey() : QString();
+    std::optional<InterruptedRun> chosen;
+    for (const InterruptedRun& run : InterruptedRun::collect(journal)) {
+        if (run.run.listKey == shown)
+            continue;
+        const bool offered = !chosen && run.resume == InterruptedRun::Resume::InWindow;
+        const auto answer = Prompter::instance().message(
+            m_main, Prompter::Icon::Information, Branding::productName(), interruptedRunText(run, offered),
+            offered ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard
+                    : QMessageBox::Ok | QMessageBox::Discard,
+            offered ? QMessageBox::Yes : QMessageBox::Ok);
+        if (answer == QMessageBox::Discard)
+            journal.closeRun(run.run.runId);
+        else if (offered && answer == QMessageBox::Yes)
+            chosen = run;
+    }
+    if (!chosen)
+        return;
+    m_acceptedRunId = chosen->run.runId;
+    m_main->openListFile(chosen->listFile);
+    m_acceptedRunId.clear(); // the list opened without finding the run: nothing is carried on
+}
+
+QString MultiSmsSide::interruptedRunText(const InterruptedRun& run, bool offered) {
+    constexpr int kTextShown = 60;
+    QString text = run.run.textTemplate.simplified();
+    if (text.size() > kTextShown)
+        text = text.left(kTextShown - 1) + QChar(0x2026);
+    const QString list = run.listFile.isEmpty() ? QStringLiteral("nicht gespeichert")
+                                                : QStringLiteral("„%1“").arg(run.listFile);
+    QString out =
+        QStringLiteral(
+            "Ein Massenversand wurde unterbrochen.\r\n\r\nListe: %1\r\nBegonnen: %2\r\nText: „%3“\r\n"
+            "%4 bereits versendet oder vom SMS Gateway abgelehnt, %5 noch nicht.")
+            .arg(list, QLocale().toString(run.run.started.toLocalTime(), QStringLiteral("dd.MM.yyyy HH:mm")),
+                 text)
+            .arg(run.done)
+            .arg(run.open);
+    if (run.unknown == 1)
+        out += QStringLiteral("\r\nBei 1 Nachricht ist unklar, ob sie angekommen ist.");
+    else if (run.unknown > 1)
+        out += QStringLiteral("\r\nBei %1 Nachrichten ist unklar, ob sie angekommen sind.").arg(run.unknown);
+    out += QStringLiteral("\r\n\r\n");
+    if (offered)
+        return out +
+               QStringLiteral("Möchten Sie den Versand jetzt im Massenversand fortsetzen? Wer die "
+                              "Nachricht schon hat, bekommt sie nicht noch einmal.\r\n„Nein“ erinnert beim "
+                              "nächsten Start wieder daran, „Verwerfen“ nicht mehr.");
+    switch (run.resume) {
+    case InterruptedRun::Resume::InWindow:
+        out += QStringLiteral("Öffnen Sie die Liste später im Massenversand, um ihn fortzusetzen.");
+        break;
+    case InterruptedRun::Resume::NotSaved:
+        out += QStringLiteral("Die Liste war nicht gespeichert. Öffnen oder importieren Sie sie im "
+                              "Massenversand noch einmal: dann geht die Nachricht nur an die fehlenden "
+                              "Empfänger.");
+        break;
+    case InterruptedRun::Resume::FileChanged:
+        out += QStringLiteral("Die Datei fehlt oder enthält inzwischen eine andere Liste; der Versand "
+                              "kann nicht fortgesetzt werden.");
+        break;
+    case InterruptedRun::Resume::CommandLine:
+        out += QStringLiteral("Der Versand lief mit velmora-send: mit denselben Angaben und --resume gehen "
+                              "nur die fehlenden Nachrichten hinaus.");
+        break;
+    }
+    return out +
+           QStringLiteral("\r\n„OK“ erinnert beim nächsten Start wieder daran, „Verwerfen“ nicht mehr.");
 }
 
 // The run goes on through the normal send action: balance check, password and confirmation.

@@ -3,6 +3,7 @@
 #include "bulk/BulkPace.h"
 #include "bulk/MultiSmsEntry.h"
 #include "bulk/OptOutList.h"
+#include "journal/InterruptedRun.h"
 #include "journal/RequestOutcome.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/SendController.h"
@@ -38,6 +39,8 @@ public:
     bool refuseWhileRunning() override;
     void windowClosing() override;
     void openDataFile(const QString& path) override;
+    void noticeInterruptedRuns() override;
+    bool openEntries(const QList<MultiSmsEntry>& entries) override;
     bool isRunning() const { return m_running; }
 
     frmMultiSMS* multiSms() const;
@@ -53,6 +56,10 @@ public:
     // The questions when a list opens whose last run ended early.
     static QString continueQuestion(const QDateTime& started, int done, int open, int unknown);
     static QString resendUnknownQuestion(const QStringList& recipients);
+    // The notice at start-up of a run cut short; offered: the window can continue it now.
+    static QString interruptedRunText(const InterruptedRun& run, bool offered);
+    // Before a run of a list that went out with the same text within the user's hours.
+    static QString repeatQuestion(const QDateTime& started, int done);
     // The journal's reply of a message a cancelled run left out.
     static QString cancelledReply();
 
@@ -78,6 +85,7 @@ private:
     QString currentListKey() const;
     void beginJournalRun();
     bool skippedByContinuation(int entryIndex) const;
+    bool confirmRepeat();
     void offerContinuation();
     void continueRun(const Continuation& continuation, const QString& textTemplate);
 
@@ -94,6 +102,7 @@ private:
     QMetaObject::Connection m_idleConnection;
     QMetaObject::Connection m_replyConnection;
     std::optional<Continuation> m_continuation; // offered and accepted, used by the next run
+    QString m_acceptedRunId;                    // continued from the start-up notice: not asked about again
     QSet<int> m_skip;                           // of the run going on
     bool m_cutShort = false;                    // the user cancelled the run going on
     QPointer<frmBulkPreview> m_preview;

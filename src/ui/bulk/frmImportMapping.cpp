@@ -1,6 +1,7 @@
 #include "ui/bulk/frmImportMapping.h"
 
 #include "bulk/BulkImport.h"
+#include "bulk/BulkNumber.h"
 #include "core/Branding.h"
 #include "platform/gui/Prompter.h"
 
@@ -62,6 +63,15 @@ frmImportMapping::frmImportMapping(const CsvReader::Table& table, const CsvMappi
     form->addRow(QStringLiteral("&Rufnummer:"), cmbNumber);
     form->addRow(QStringLiteral("Freitext&1:"), cmbFrei1);
     form->addRow(QStringLiteral("Freitext&2:"), cmbFrei2);
+    cmbCountry = new QComboBox(this);
+    cmbCountry->setObjectName(QStringLiteral("cmbCountry"));
+    cmbCountry->addItem(QStringLiteral("(keines)"), QString());
+    for (const BulkNumber::Country& country : BulkNumber::importCountries())
+        cmbCountry->addItem(country.name, country.code);
+    cmbCountry->setCurrentIndex(qMax(0, cmbCountry->findData(guess.defaultCountry)));
+    cmbCountry->setToolTip(QStringLiteral("Für Rufnummern, die weder mit + noch mit 0 beginnen; ohne Land "
+                                          "werden sie als ungültig übergangen"));
+    form->addRow(QStringLiteral("&Land ohne Vorwahl:"), cmbCountry);
     layout->addLayout(form);
 
     twRows = new QTableWidget(this);
@@ -135,6 +145,7 @@ CsvMapping frmImportMapping::mapping() const {
     m.number = chosenColumn(cmbNumber);
     m.frei1 = chosenColumn(cmbFrei1);
     m.frei2 = chosenColumn(cmbFrei2);
+    m.defaultCountry = cmbCountry->currentData().toString();
     return m;
 }
 

@@ -36,6 +36,7 @@ private:
     QComboBox* cmbNumber = nullptr;
     QComboBox* cmbFrei1 = nullptr;
     QComboBox* cmbFrei2 = nullptr;
+    QComboBox* cmbCountry = nullptr;
     QTableWidget* twRows = nullptr;
     QLabel* lblFormat = nullptr;
     QPushButton* cmdImport = nullptr;

@@ -5,6 +5,7 @@
 #include "bulk/MultiSmsList.h"
 #include "core/Branding.h"
 #include "core/tools.h"
+#include "journal/RerunWindow.h"
 #include "platform/base/LogCategories.h"
 #include "platform/gui/Prompter.h"
 #include "ui/bulk/BulkImportFlow.h"
@@ -138,6 +139,24 @@ void frmMultiSMS::buildUi() {
     paceRow->addWidget(spnPace);
     paceRow->addStretch();
     layout->addLayout(paceRow);
+
+    // The same list with the same text this soon again is asked about first, here and in velmora-send.
+    auto* rerunRow = new QHBoxLayout;
+    auto* rerunLabel = new QLabel(QStringLiteral("&Wiederholschutz:"), this);
+    spnRerun = new QSpinBox(this);
+    spnRerun->setObjectName(QStringLiteral("spnRerun"));
+    spnRerun->setRange(0, RerunWindow::kMaxHours);
+    spnRerun->setSuffix(QStringLiteral(" Stunden"));
+    spnRerun->setSpecialValueText(QStringLiteral("nur unterbrochene"));
+    spnRerun->setValue(RerunWindow::storedHours());
+    spnRerun->setToolTip(QStringLiteral("Geht dieselbe Liste mit demselben Text innerhalb dieser Zeit noch "
+                                        "einmal hinaus, wird vorher gefragt"));
+    rerunLabel->setBuddy(spnRerun);
+    connect(spnRerun, &QSpinBox::valueChanged, this, [](int hours) { RerunWindow::store(hours); });
+    rerunRow->addWidget(rerunLabel);
+    rerunRow->addWidget(spnRerun);
+    rerunRow->addStretch();
+    layout->addLayout(rerunRow);
 
     auto* hint = new QLabel(
         QStringLiteral("Alle Telefonnummern müssen mit einer Ländervorwahl eingegeben werden!"), this);
@@ -370,6 +389,21 @@ void frmMultiSMS::newDataFile() {
     m_list->Clear();
     showCount();
     recalcMaxSizes();
+}
+
+bool frmMultiSMS::replaceEntries(const QList<MultiSmsEntry>& entries) {
+    if (m_list->count() > 0 &&
+        Prompter::instance().message(this, Prompter::Icon::Question, Branding::productName(),
+                                     MsmsFile::kNewFileQuestion,
+                                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    clearEditRow();
+    txtFilename->clear();
+    m_list->Clear();
+    for (const MultiSmsEntry& e : entries)
+        m_list->addEntry(e.name, e.number, e.frei1, e.frei2);
+    recalcMaxSizes();
+    return true;
 }
 
 void frmMultiSMS::resetAfterFailedLoad() {

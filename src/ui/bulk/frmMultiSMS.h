@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bulk/MultiSmsEntry.h"
+
 #include <QKeySequence>
 #include <QWidget>
 
@@ -49,6 +51,8 @@ public:
     void openDataFile();
     // Loads the list from the file as "Öffnen" does once a file is chosen.
     void loadDataFile(const QString& path);
+    // A new list, not saved, of these entries; a list there already goes only if the user agrees.
+    bool replaceEntries(const QList<MultiSmsEntry>& entries);
     void saveDataFile();
     bool writeDataFile(const QString& path);
     // "openWeb": the group window, modal over the main window; then recalcMaxSizes.
@@ -108,4 +112,5 @@ private:
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdOptOut = nullptr;
     QSpinBox* spnPace = nullptr;
+    QSpinBox* spnRerun = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "ui/journal/frmGesendet.h"
 
+#include "bulk/OptOutList.h"
 #include "core/Branding.h"
+#include "journal/BulkResume.h"
 #include "journal/JournalCsv.h"
+#include "journal/RunRetry.h"
 #include "platform/gui/Prompter.h"
 #include "ui/journal/JournalTableModel.h"
 
@@ -10,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +96,13 @@ void frmGesendet::buildUi() {
     lvJournal->horizontalHeader()->setStretchLastSection(true);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    cmdOptOut = new QPushButton(QStringLiteral("Zur Sperrliste ..."), this);
+    cmdOptOut->setObjectName(QStringLiteral("cmdOptOut"));
+    cmdOptOut->setToolTip(QStringLiteral("Die Rufnummer bekommt keine Massen-SMS mehr"));
+    cmdResend = new QPushButton(QStringLiteral("Erneut senden an Fehlgeschlagene ..."), this);
+    cmdResend->setObjectName(QStringLiteral("cmdResend"));
+    cmdResend->setToolTip(QStringLiteral("Übernimmt die Empfänger dieses Massenversands, deren Nachricht "
+                                         "abgelehnt oder nicht gesendet wurde, in den Massenversand"));
 
     auto* filters = new QGridLayout();
     filters->addWidget(txtText, 0, 0, 1, 3);
@@ -106,7 +117,11 @@ void frmGesendet::buildUi() {
     auto* v = new QVBoxLayout(this);
     v->addLayout(filters);
     v->addWidget(lvJournal, 1);
-    v->addWidget(lblStatus);
+    auto* bottom = new QHBoxLayout();
+    bottom->addWidget(lblStatus, 1);
+    bottom->addWidget(cmdOptOut);
+    bottom->addWidget(cmdResend);
+    v->addLayout(bottom);
 
     connect(txtText, &QLineEdit::textChanged, this, &frmGesendet::refresh);
     connect(txtNummer, &QLineEdit::textChanged, this, &frmGesendet::refresh);
@@ -123,6 +138,12 @@ void frmGesendet::buildUi() {
     });
     connect(cmdRefresh, &QPushButton::clicked, this, &frmGesendet::refresh);
     connect(cmdExport, &QPushButton::clicked, this, &frmGesendet::exportCsv);
+    connect(cmdResend, &QPushButton::clicked, this, &frmGesendet::resendToFailed);
+    connect(cmdOptOut, &QPushButton::clicked, this, &frmGesendet::addToOptOutList);
+    // The model's selection model stays while queries change.
+    connect(lvJournal->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &frmGesendet::updateRowActions);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &frmGesendet::updateRowActions);
 }
 
 JournalFilter frmGesendet::filter() const {
@@ -152,6 +173,7 @@ void frmGesendet::refresh() {
         lvJournal->setColumnHidden(c, !JournalTableModel::isShownColumn(c));
     fitColumns();
     lblStatus->setText(countText(m_journal.count(filter())));
+    updateRowActions();
 }
 
 // Times, outcomes and figures always as wide as they are; the others fitted once, when there
@@ -205,5 +227,123 @@ bool frmGesendet::exportCsv() {
                                      exportFailedText(path, file.errorString()));
         return false;
     }
+    return true;
+}
+
+// ---- Rows of a bulk run, numbers that said no ------------------------------------------
+
+QList<int> frmGesendet::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : lvJournal->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// As stored, not as shown.
+QString frmGesendet::rawValue(int row, int column) const {
+    return m_model->index(row, column).data(Qt::EditRole).toString();
+}
+
+void frmGesendet::updateRowActions() {
+    const QList<int> rows = selectedRows();
+    cmdOptOut->setEnabled(!rows.isEmpty());
+    cmdResend->setEnabled(rows.size() == 1 && !rawValue(rows.first(), JournalTableModel::RunId).isEmpty());
+}
+
+QString frmGesendet::noFailedText() {
+    return QStringLiteral("Bei diesem Massenversand wurde keine Nachricht abgelehnt oder nicht gesendet.");
+}
+
+QString frmGesendet::freeTextsMissingText() {
+    return QStringLiteral(
+        "Der Text verwendet %frei1% oder %frei2%. Diese Angaben stehen nur in der Liste des "
+        "Massenversands, und die ist nicht mehr in diesem Stand gespeichert.\r\nEs wurde "
+        "nichts übernommen.");
+}
+
+QString frmGesendet::addUnknownQuestion(int count) {
+    const QString who =
+        count == 1 ? QStringLiteral("1 Empfänger ist") : QStringLiteral("%1 Empfängern ist").arg(count);
+    return QStringLiteral("Bei %1 unklar, ob die Nachricht angekommen ist (keine Antwort des SMS Gateways)."
+                          "\r\n\r\nSollen auch diese Empfänger in die Liste? Sie bekommen die Nachricht dann "
+                          "womöglich doppelt.")
+        .arg(who);
+}
+
+QString frmGesendet::optOutQuestion(const QStringList& recipients) {
+    return QStringLiteral("Sollen diese Rufnummern auf die Sperrliste? Sie bekommen dann keine Massen-SMS "
+                          "mehr.\r\n\r\n%1")
+        .arg(recipients.join(QStringLiteral("\r\n")));
+}
+
+bool frmGesendet::resendToFailed() {
+    const QList<int> rows = selectedRows();
+    if (rows.size() != 1)
+        return false;
+    const QString runId = rawValue(rows.first(), JournalTableModel::RunId);
+    const std::optional<JournalRun> run = runId.isEmpty() ? std::nullopt : m_journal.run(runId);
+    if (!run)
+        return false;
+    const RunRetry retry(m_journal.runEntries(run->runId));
+    QList<RunRetry::Recipient> recipients = retry.failed();
+    if (!retry.unknown().isEmpty()) {
+        const auto answer =
+            Prompter::instance().message(this, Prompter::Icon::Warning, Branding::productName(),
+                                         addUnknownQuestion(int(retry.unknown().size())),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes)
+            recipients += retry.unknown();
+    }
+    if (recipients.isEmpty()) {
+        Prompter::instance().message(this, Prompter::Icon::Information, Branding::productName(),
+                                     noFailedText());
+        return false;
+    }
+    const std::optional<QList<MultiSmsEntry>> list = BulkResume::savedList(run->listKey);
+    if (!list && RunRetry::needsFreeTexts(run->textTemplate)) {
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(),
+                                     freeTextsMissingText());
+        return false;
+    }
+    emit resendRequested(RunRetry::entries(recipients, list.value_or(QList<MultiSmsEntry>())),
+                         run->textTemplate);
+    return true;
+}
+
+bool frmGesendet::addToOptOutList() {
+    OptOutList optOut;
+    QString error;
+    if (!optOut.load(&error)) {
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(), error);
+        return false;
+    }
+    QStringList numbers;
+    QStringList shown;
+    for (int row : selectedRows()) {
+        const QString number = OptOutList::normalised(rawValue(row, JournalTableModel::Number));
+        if (number.isEmpty() || optOut.contains(number) || numbers.contains(number))
+            continue;
+        numbers << number;
+        const QString name = rawValue(row, JournalTableModel::Name);
+        shown << (name.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(name, number));
+    }
+    if (numbers.isEmpty()) {
+        lblStatus->setText(QStringLiteral("Die Rufnummer steht schon auf der Sperrliste."));
+        return false;
+    }
+    const auto answer = Prompter::instance().message(this, Prompter::Icon::Question, Branding::productName(),
+                                                     optOutQuestion(shown),
+                                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (!optOut.save(optOut.numbers() + numbers, &error)) {
+        Prompter::instance().message(this, Prompter::Icon::Critical, Branding::productName(), error);
+        return false;
+    }
+    lblStatus->setText(
+        numbers.size() == 1
+            ? QStringLiteral("1 Rufnummer steht jetzt auf der Sperrliste.")
+            : QStringLiteral("%1 Rufnummern stehen jetzt auf der Sperrliste.").arg(numbers.size()));
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/MultiSmsEntry.h"
 #include "journal/JournalFilter.h"
 #include "journal/SendJournal.h"
 
@@ -35,9 +36,29 @@ public:
     // The status line: how many rows the filter finds.
     static QString countText(qint64 rows);
 
+    // The bulk run of the selected row: a list of its recipients whose message was refused or
+    // never sent (those of unclear fate only when the user says so) for the bulk window;
+    // emits resendRequested. False when nothing is handed on.
+    bool resendToFailed();
+    // The numbers of the selected rows onto the "Sperrliste", after a question; false when
+    // nothing was added.
+    bool addToOptOutList();
+
+    static QString noFailedText();
+    static QString freeTextsMissingText();
+    static QString addUnknownQuestion(int count);
+    static QString optOutQuestion(const QStringList& recipients);
+
+signals:
+    // A list to send the run's text to again, in the bulk window.
+    void resendRequested(const QList<MultiSmsEntry>& entries, const QString& textTemplate);
+
 private:
     void buildUi();
     void fitColumns();
+    void updateRowActions();
+    QList<int> selectedRows() const;
+    QString rawValue(int row, int column) const;
 
     SendJournal m_journal;
     JournalTableModel* m_model = nullptr;
@@ -50,6 +71,8 @@ private:
     QComboBox* cmbErgebnis = nullptr;
     QPushButton* cmdExport = nullptr;
     QPushButton* cmdRefresh = nullptr;
+    QPushButton* cmdResend = nullptr;
+    QPushButton* cmdOptOut = nullptr;
     QTableView* lvJournal = nullptr;
     QLabel* lblStatus = nullptr;
     bool m_columnsFitted = false;

@@ -83,6 +83,14 @@ void AppStart::onMainLoaded() {
     m_main->show();
     closeSplash();
     emit mainWindowShown(m_main);
+    // Queued: the window is drawn before it asks anything.
+    QMetaObject::invokeMethod(
+        m_main,
+        [main = m_main] {
+            if (main)
+                main->noticeInterruptedRuns();
+        },
+        Qt::QueuedConnection);
 }
 
 // The wizard hands over however it closes; the main window opens before the wizard has

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bulk/MultiSmsEntry.h"
+
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -39,4 +42,10 @@ public:
 
     // A list file named on the command line: loaded into the bulk window.
     virtual void openDataFile(const QString& path) = 0;
+
+    // A new list of these entries in the bulk window; false when the user keeps the list there.
+    virtual bool openEntries(const QList<MultiSmsEntry>& entries) = 0;
+
+    // At start-up: the user hears of every bulk run that was cut short and may continue it.
+    virtual void noticeInterruptedRuns() {}
 };

@@ -1168,9 +1168,11 @@ bool frmMain::validateInput() {
 }
 
 void frmMain::showJournal() {
-    if (!m_journalWindow)
-        m_journalWindow = new frmGesendet(this); // goes with the main window
-    else
+    if (!m_journalWindow) {
+        auto* journal = new frmGesendet(this); // goes with the main window
+        connect(journal, &frmGesendet::resendRequested, this, &frmMain::openResendList);
+        m_journalWindow = journal;
+    } else
         static_cast<frmGesendet*>(m_journalWindow.data())->refresh();
     m_journalWindow->show();
     m_journalWindow->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk/MultiSmsEntry.h"
 #include "platform/gui/Prompter.h"
 #include "schedule/CCronjob.h"
 
@@ -126,6 +127,10 @@ public:
     void openListFile(const QString& path);
     void disableMultiSMS();
     BulkSide* bulkSide() const { return m_bulk.get(); }
+    // Once shown at start-up: a notice for each bulk run that was cut short.
+    void noticeInterruptedRuns();
+    // Bulk mode with a new list of these recipients and the text to send them.
+    void openResendList(const QList<MultiSmsEntry>& entries, const QString& textTemplate);
 
     // ---- Docked side windows ----------------------------------------------------------
     // Places a window with its top at this window's top and its left edge at this window's

@@ -62,6 +62,25 @@ void frmMain::openListFile(const QString& path) {
         m_bulk->openDataFile(path);
 }
 
+void frmMain::noticeInterruptedRuns() {
+    if (!m_bulk)
+        m_bulk = createBulkSide();
+    if (m_bulk)
+        m_bulk->noticeInterruptedRuns();
+}
+
+void frmMain::openResendList(const QList<MultiSmsEntry>& entries, const QString& textTemplate) {
+    if (m_bulk && m_bulk->refuseWhileRunning())
+        return; // a run going on keeps its list
+    if (!m_isMultiSmsMode)
+        enterMultiSMS();
+    if (!m_bulk || !m_bulk->openEntries(entries))
+        return;
+    setSmsText(textTemplate);
+    raise();
+    activateWindow();
+}
+
 bool frmMain::isUpdateNoticeVisible() const {
     return lblUpdate->isVisibleTo(this);
 }

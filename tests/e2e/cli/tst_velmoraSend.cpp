@@ -1,6 +1,7 @@
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
 #include "core/cOptionen.h"
+#include "journal/RerunWindow.h"
 #include "journal/SendJournal.h"
 #include "platform/base/DataProtection.h"
 #include "platform/base/KeyFileKeyStore.h"
@@ -442,6 +443,14 @@ void tst_velmoraSend::killedRunIsResumedNotRepeated() {
     perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
     for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
         QVERIFY2(it.value() == 2, it.key().constData());
+
+    // The user keeps only unfinished runs from a repeat: a finished list goes out on a plain call.
+    QVERIFY(RerunWindow::store(0));
+    r = run(args, m_provider.demoPassword());
+    QCOMPARE(r.status, 0);
+    perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
+    for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
+        QVERIFY2(it.value() == 3, it.key().constData());
 }
 
 // The journal stops taking writes while a request is on the wire, as on a full disk: the kernel

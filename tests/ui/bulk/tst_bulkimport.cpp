@@ -56,6 +56,7 @@ private slots:
     void badFilesChangeNothing_data();
     void badFilesChangeNothing();
     void unrecognisedNumberColumnIsChosenInTheStep();
+    void defaultCountryChosenInTheStep();
     void exportWritesSpreadsheetCsv();
     void previewWindowShowsFiguresAndMarksRefusals();
 
@@ -222,6 +223,31 @@ void TestBulkImportUi::unrecognisedNumberColumnIsChosenInTheStep() {
     trigger("import");
     QCOMPARE(guessedNumber, QStringLiteral("(keine)"));
     QCOMPARE(rowsOf(*m_window).mid(1), QStringList({"Anna Beispiel|00491701||", "Bernd Muster|00491713||"}));
+}
+
+// Numbers written without any prefix are taken for the country chosen in the column step.
+void TestBulkImportUi::defaultCountryChosenInTheStep() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kontakte.csv"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Name;Telefon\r\nAnna;905-555-1234\r\nBernd;0170 7654321\r\nCarla;+43 664 1234567\r\n");
+    }
+    QString offered;
+    m_prompter->queuePath(path);
+    m_prompter->queueDialog([&](QDialog* d) {
+        d->show();
+        offered = d->findChild<QComboBox*>("cmbCountry")->currentText();
+        choose(d, "cmbCountry", QStringLiteral("USA, Kanada (+1)"));
+        QTest::mouseClick(d->findChild<QPushButton*>("cmdImport"), Qt::LeftButton);
+        return d->result();
+    });
+    m_prompter->queueButton(QMessageBox::Ok); // the report
+    trigger("import");
+    QCOMPARE(offered, QStringLiteral("(keines)"));
+    QCOMPARE(rowsOf(*m_window).mid(1),
+             QStringList({"Anna|0019055551234||", "Bernd|00491707654321||", "Carla|00436641234567||"}));
 }
 
 void TestBulkImportUi::exportWritesSpreadsheetCsv() {

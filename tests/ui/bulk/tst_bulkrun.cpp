@@ -1,5 +1,6 @@
 #include "VelmoraResources.h"
 #include "bulk/BulkPace.h"
+#include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/OptOutList.h"
 #include "common/ProviderProcess.h"
@@ -12,6 +13,7 @@
 #include "core/mUrls.h"
 #include "core/tools.h"
 #include "gateway/SendRequest.h"
+#include "journal/BulkResume.h"
 #include "journal/JournalRecorder.h"
 #include "journal/SendJournal.h"
 #include "send/SendEngine.h"
@@ -77,6 +79,12 @@ private slots:
     void personalisedBodiesAndLog();
     void cancelDuringFirstRequest();
     void reimportedListOffersItsInterruptedRun();
+    void startUpNoticeOfInterruptedRun_data();
+    void startUpNoticeOfInterruptedRun();
+    void startUpNoticeSaysWhereARunCanGoOn_data();
+    void startUpNoticeSaysWhereARunCanGoOn();
+    void repeatOfAFinishedListIsAsked_data();
+    void repeatOfAFinishedListIsAsked();
     void optOutListEditedAndHonoured();
     void paceSetInTheWindowSpacesRequests();
     void keyboardOnlyRun();
@@ -342,6 +350,178 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     QCOMPARE(messages.size(), 2);
     QVERIFY2(messages[1].text.startsWith("Der Massenversand dieser Liste vom"), qPrintable(messages[1].text));
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+}
+
+// A saved list's run cut short is named at the next start. "Ja" continues it in the bulk window
+// without asking again (only the send confirmation, which counts what is left); "Nein" names it
+// again at the start after; "Verwerfen" never. Nobody gets the message twice.
+void TestBulkRun::startUpNoticeOfInterruptedRun_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("sentAfter");
+    QTest::addColumn<bool>("noticedAgain");
+    QTest::newRow("continued") << int(QMessageBox::Yes) << 3 << false;
+    QTest::newRow("later") << int(QMessageBox::No) << 1 << true;
+    QTest::newRow("dropped") << int(QMessageBox::Discard) << 1 << false;
+}
+
+void TestBulkRun::startUpNoticeOfInterruptedRun() {
+    QFETCH(int, answer);
+    QFETCH(int, sentAfter);
+    QFETCH(bool, noticedAgain);
+    const QString list = m_dir->filePath("kunden.msms");
+    QVERIFY(MsmsFile::save(list, {{1, "Anna", "0049170111", "", ""},
+                                  {2, "Bernd", "0049170222", "", ""},
+                                  {3, "Carla", "0049170333", "", ""}}));
+    startMain({}, "Hallo %name%");
+    m_main->openListFile(list);
+    QVERIFY(m_prompter->messages().isEmpty());
+    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
+    QTRY_VERIFY_WITH_TIMEOUT(logLines(log()).first().contains("Ergebnis: 1 bestätigt"), 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+
+    // The old window's journal writer lives on until its engine has gone: its rows are handed over first.
+    const auto restart = [&] {
+        m_main->sender().journal().commit();
+        m_main.reset();
+        m_prompter->clear();
+        m_main = std::make_unique<frmMain>();
+        m_main->show();
+    };
+    restart();
+    m_prompter->queueButton(QMessageBox::StandardButton(answer));
+    m_prompter->queueButton(QMessageBox::Yes); // the send confirmation of a continued run
+    m_main->noticeInterruptedRuns();
+    auto messages = m_prompter->messages();
+    QVERIFY(!messages.isEmpty());
+    QVERIFY2(
+        messages[0].text.startsWith("Ein Massenversand wurde unterbrochen.\r\n\r\nListe: „" + list + "“"),
+        qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains("Text: „Hallo %name%“\r\n1 bereits versendet oder vom SMS Gateway "
+                                       "abgelehnt, 2 noch nicht."),
+             qPrintable(messages[0].text));
+    QCOMPARE(messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard);
+    if (answer == QMessageBox::Yes) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("SendSMS").size(), sentAfter, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(),
+                                  QString("Vorgang abgeschlossen"), 15000);
+        messages = m_prompter->messages();
+        QCOMPARE(messages.size(), 2); // the list's own question is not asked again
+        QVERIFY2(messages[1].text.contains("Wollen Sie die 2 Nachrichten"), qPrintable(messages[1].text));
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(!m_main->isMultiSmsMode());
+    }
+    QSet<QByteArray> numbers;
+    for (const QByteArray& body : m_provider.receivedBodies("SendSMS"))
+        numbers.insert(fieldsOf(body).value("empfaenger"));
+    QCOMPARE(numbers.size(), m_provider.receivedBodies("SendSMS").size());
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), sentAfter);
+
+    restart();
+    m_prompter->queueButton(QMessageBox::No);
+    m_main->noticeInterruptedRuns();
+    QCOMPARE(m_prompter->messages().size(), noticedAgain ? 1 : 0);
+}
+
+// A run that the window cannot continue by itself is named with what the user can do; one with
+// nobody left is not named and is closed.
+void TestBulkRun::startUpNoticeSaysWhereARunCanGoOn_data() {
+    QTest::addColumn<QString>("listFile"); // "" = not saved; "*" = the changed kunden.msms
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("not saved") << ""
+                               << "Liste: nicht gespeichert\r\n";
+    QTest::newRow("file changed") << "*"
+                                  << "Die Datei fehlt oder enthält inzwischen eine andere Liste";
+    QTest::newRow("velmora-send table") << "kunden.csv"
+                                        << "Der Versand lief mit velmora-send";
+}
+
+void TestBulkRun::startUpNoticeSaysWhereARunCanGoOn() {
+    QFETCH(QString, listFile);
+    QFETCH(QString, hint);
+    const QList<MultiSmsEntry> entries = {{1, "Anna", "0049170111", "", ""},
+                                          {2, "Bernd", "0049170222", "", ""}};
+    QString path =
+        listFile.isEmpty() ? QString() : m_dir->filePath(listFile == "*" ? "kunden.msms" : listFile);
+    if (listFile == "*")
+        QVERIFY(MsmsFile::save(path, entries.mid(1)));
+    {
+        SendJournal journal(m_dir->filePath("journal.sqlite"));
+        for (const QString& id : {QString("offen"), QString("fertig")}) {
+            JournalRun run;
+            run.runId = id;
+            run.listKey = BulkResume::listKey(path, entries);
+            run.textTemplate = "Hallo %name%";
+            run.entryCount = id == "offen" ? 2 : 1;
+            QVERIFY(journal.beginRun(run));
+            JournalEntry row = JournalEntry::request("Anna", "0049170111", "Hallo Anna", 1, 1, 9, "test", {});
+            row.runId = id;
+            row.entryIndex = 0;
+            row.outcome = JournalOutcome::Confirmed;
+            QVERIFY(journal.record(row) > 0);
+        }
+    }
+    startMain({}, "");
+    m_prompter->queueButton(QMessageBox::Ok);
+    m_main->noticeInterruptedRuns();
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.contains(hint), qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.contains("1 bereits versendet oder vom SMS Gateway abgelehnt, 1 noch nicht."),
+             qPrintable(messages[0].text));
+    QCOMPARE(messages[0].buttons, QMessageBox::Ok | QMessageBox::Discard);
+    SendJournal journal(m_dir->filePath("journal.sqlite"));
+    const QList<JournalRun> open = journal.openRuns();
+    QCOMPARE(open.size(), 1);
+    QCOMPARE(open[0].runId, QString("offen"));
+}
+
+// The same list with the same text again within the hours set in the window ("Wiederholschutz")
+// goes out only when the user says so; another text, or no hours, is no repeat.
+void TestBulkRun::repeatOfAFinishedListIsAsked_data() {
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("secondText");
+    QTest::addColumn<int>("answer"); // 0: not asked
+    QTest::addColumn<int>("sentAfter");
+    QTest::newRow("asked, declined") << 24 << "Hallo %name%" << int(QMessageBox::No) << 2;
+    QTest::newRow("asked, sent again") << 24 << "Hallo %name%" << int(QMessageBox::Yes) << 4;
+    QTest::newRow("another text") << 24 << "Guten Tag %name%" << 0 << 4;
+    QTest::newRow("only unfinished runs") << 0 << "Hallo %name%" << 0 << 4;
+}
+
+void TestBulkRun::repeatOfAFinishedListIsAsked() {
+    QFETCH(int, hours);
+    QFETCH(QString, secondText);
+    QFETCH(int, answer);
+    QFETCH(int, sentAfter);
+    startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo %name%");
+    side()->multiSms()->findChild<QSpinBox*>("spnRerun")->setValue(hours);
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+
+    m_prompter->clear();
+    m_main->setSmsText(secondText);
+    m_prompter->queueButton(QMessageBox::Yes); // the send confirmation
+    if (answer)
+        m_prompter->queueButton(QMessageBox::StandardButton(answer));
+    m_main->sendAction();
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), answer ? 2 : 1);
+    if (answer) {
+        QVERIFY2(messages[1].text.startsWith("Diese Liste ging am ") &&
+                     messages[1].text.contains("schon mit diesem Text hinaus (2 erreicht"),
+                 qPrintable(messages[1].text));
+        QCOMPARE(messages[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
+    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), sentAfter);
 }
 
 // The list is kept from the bulk window; a typo is refused rather than saved, and a run skips

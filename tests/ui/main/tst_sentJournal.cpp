@@ -1,8 +1,10 @@
 #include "MainFixture.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
+#include "bulk/OptOutList.h"
 #include "common/ScriptedPrompter.h"
 #include "controls/ToolbarButton.h"
+#include "journal/BulkResume.h"
 #include "journal/SendJournal.h"
 #include "schedule/CCronjob.h"
 #include "send/SendEngine.h"
@@ -17,9 +19,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QUrlQuery>
 
 // The journal as the main window's send path writes it, against the stand-in: one row per
 // request with its outcome, never the password, a journal that cannot be written costs one
@@ -39,6 +43,9 @@ private slots:
     void windowShowsEachRowAsItIs();
     void cancelledRunIsContinuedOnReopen_data();
     void cancelledRunIsContinuedOnReopen();
+    void resendToFailedOfARun_data();
+    void resendToFailedOfARun();
+    void numbersOfRowsGoOntoTheOptOutList();
 
 private:
     ProviderProcess& provider() { return MainFixture::provider(); }
@@ -463,6 +470,163 @@ void tst_sentJournal::cancelledRunIsContinuedOnReopen() {
     m_prompter->queuePath(file);
     side->multiSms()->openDataFile();
     QCOMPARE(m_prompter->messages().size(), 0);
+}
+
+void tst_sentJournal::resendToFailedOfARun_data() {
+    // Per entry of the run its parts' outcomes ("confirmed+refused": a message of two parts).
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("saved");        // the run's list is a .msms file that still holds it
+    QTest::addColumn<int>("unknownAnswer"); // 0: not asked
+    QTest::addColumn<QStringList>("list");  // names in the bulk window; empty: none opened
+    QTest::addColumn<QString>("said");      // the start of a message shown instead of a list
+    const QStringList mixed = {"confirmed", "refused", "notsent", "unknown"};
+    QTest::newRow("refused and not sent")
+        << mixed << "Hallo %name%" << false << int(QMessageBox::No) << QStringList{"B", "C"} << "";
+    QTest::newRow("unclear ones when the user says so")
+        << mixed << "Hallo %name%" << false << int(QMessageBox::Yes) << QStringList{"B", "C", "D"} << "";
+    QTest::newRow("a part that went out keeps the entry out")
+        << QStringList{"confirmed+refused", "refused+notsent"} << "Hallo %name%" << false << 0
+        << QStringList{"B"} << "";
+    QTest::newRow("nothing failed") << QStringList{"confirmed", "drop"} << "Hallo" << false << 0
+                                    << QStringList() << frmGesendet::noFailedText();
+    QTest::newRow("free texts from the saved list")
+        << mixed << "Hallo %frei1%" << true << int(QMessageBox::No) << QStringList{"B", "C"} << "";
+    QTest::newRow("free texts without their list")
+        << mixed << "Hallo %frei1%" << false << int(QMessageBox::No) << QStringList()
+        << frmGesendet::freeTextsMissingText();
+}
+
+// "Erneut senden an Fehlgeschlagene": the run's refused and unsent recipients go into a new list
+// of the bulk window with the run's text; sent from there, each of them gets it once, and
+// nobody whose message went out or may have gone out unasked.
+void tst_sentJournal::resendToFailedOfARun() {
+    QFETCH(QStringList, outcomes);
+    QFETCH(QString, text);
+    QFETCH(bool, saved);
+    QFETCH(int, unknownAnswer);
+    QFETCH(QStringList, list);
+    QFETCH(QString, said);
+    QList<MultiSmsEntry> entries;
+    for (int i = 0; i < outcomes.size(); ++i)
+        entries.append({i + 1, QString(QChar('A' + i)), QStringLiteral("004917011100%1").arg(i),
+                        QStringLiteral("Tag%1").arg(i), QString()});
+    const QString file = m_fx->dir.filePath(QStringLiteral("liste.msms"));
+    if (saved)
+        QVERIFY(MsmsFile::save(file, entries));
+    {
+        SendJournal journal(journalPath());
+        JournalRun run;
+        run.runId = QStringLiteral("lauf");
+        MultiSmsList loaded;
+        QVERIFY(!saved || MsmsFile::load(file, loaded));
+        run.listKey =
+            saved ? BulkResume::listKey(file, loaded.entries()) : BulkResume::listKey(QString(), entries);
+        run.textTemplate = text;
+        run.entryCount = int(entries.size());
+        QVERIFY(journal.beginRun(run));
+        for (int i = 0; i < outcomes.size(); ++i) {
+            const QStringList parts = outcomes[i].split('+');
+            for (int p = 0; p < parts.size(); ++p) {
+                JournalEntry row =
+                    JournalEntry::request(entries[i].name, entries[i].number, QStringLiteral("x"), p + 1,
+                                          int(parts.size()), 9, QStringLiteral("test"), {});
+                row.runId = run.runId;
+                row.entryIndex = i;
+                row.outcome = JournalOutcomes::fromKey(parts[p]);
+                QVERIFY(journal.record(row) > 0);
+            }
+        }
+    }
+    auto w = m_fx->openMain();
+    w->showJournal();
+    auto* journal = w->findChild<frmGesendet*>();
+    QVERIFY(journal);
+    auto* view = child<QTableView>(journal, "lvJournal");
+    auto* resend = child<QPushButton>(journal, "cmdResend");
+    QVERIFY(!resend->isEnabled()); // no row chosen yet
+    view->selectRow(0);
+    QVERIFY(resend->isEnabled());
+    if (unknownAnswer)
+        m_prompter->queueButton(QMessageBox::StandardButton(unknownAnswer));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    const auto messages = m_prompter->messages();
+    QCOMPARE(messages.size(), (unknownAnswer ? 1 : 0) + (said.isEmpty() ? 0 : 1));
+    if (unknownAnswer)
+        QVERIFY2(messages[0].text.startsWith("Bei 1 Empfänger ist unklar"), qPrintable(messages[0].text));
+    if (!said.isEmpty()) {
+        QCOMPARE(messages.last().text, said);
+        QVERIFY(!w->isMultiSmsMode());
+        return;
+    }
+    QVERIFY(w->isMultiSmsMode());
+    auto* side = static_cast<MultiSmsSide*>(w->bulkSide());
+    QStringList names;
+    for (const MultiSmsEntry& e : side->multiSms()->list().entries()) {
+        names << e.name;
+        // The free texts are the run's list's.
+        QCOMPARE(e.frei1, saved ? QStringLiteral("Tag%1").arg(e.name.at(0).unicode() - 'A') : QString());
+    }
+    QCOMPARE(names, list);
+    QCOMPARE(w->smsText(), text);
+
+    // Sent from the bulk window: each of them once, nobody else.
+    m_prompter->queueButton(QMessageBox::Yes);
+    w->sendAction();
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies(QStringLiteral("SendSMS")).size(), list.size(),
+                              15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!side->isRunning() && w->sender().engine().isIdle(), 15000);
+    QStringList numbers;
+    for (const QByteArray& body : provider().receivedBodies(QStringLiteral("SendSMS")))
+        numbers << QUrlQuery(QString::fromLatin1(body)).queryItemValue("empfaenger");
+    QStringList expected;
+    for (const QString& name : list)
+        expected << entries[name.at(0).unicode() - 'A'].number;
+    numbers.sort();
+    QCOMPARE(numbers, expected);
+}
+
+// Rows chosen in the journal put their numbers on the "Sperrliste" after a question; a number
+// there already is not added twice.
+void tst_sentJournal::numbersOfRowsGoOntoTheOptOutList() {
+    {
+        SendJournal journal(journalPath());
+        for (const char* number : {"0049170111", "0049170222", "0049170111"}) {
+            JournalEntry row =
+                JournalEntry::request(QStringLiteral("Anna"), QString::fromLatin1(number),
+                                      QStringLiteral("Hallo"), 1, 1, 9, QStringLiteral("test"), {});
+            row.outcome = JournalOutcome::Confirmed;
+            QVERIFY(journal.record(row) > 0);
+        }
+    }
+    QVERIFY(OptOutList().save({QStringLiteral("0049170999")}));
+    auto w = m_fx->openMain();
+    w->showJournal();
+    auto* journal = w->findChild<frmGesendet*>();
+    auto* view = child<QTableView>(journal, "lvJournal");
+    auto* add = child<QPushButton>(journal, "cmdOptOut");
+    QVERIFY(!add->isEnabled());
+    view->selectAll();
+    m_prompter->queueButton(QMessageBox::Yes);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(m_prompter->messages().size(), 1);
+    QCOMPARE(m_prompter->messages()[0].text,
+             frmGesendet::optOutQuestion({"Anna (0049170111)", "Anna (0049170222)"}));
+    OptOutList optOut;
+    QVERIFY(optOut.load());
+    QCOMPARE(optOut.numbers(), QStringList({"0049170999", "0049170111", "0049170222"}));
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(),
+             QStringLiteral("2 Rufnummern stehen jetzt auf der Sperrliste."));
+
+    // Declined, or on the list already: the file stays as it is.
+    m_prompter->clear();
+    view->selectRow(0);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(m_prompter->messages().size(), 0);
+    QCOMPARE(child<QLabel>(journal, "lblStatus")->text(),
+             QStringLiteral("Die Rufnummer steht schon auf der Sperrliste."));
+    QVERIFY(optOut.load());
+    QCOMPARE(optOut.numbers().size(), 3);
 }
 
 QTEST_MAIN(tst_sentJournal)

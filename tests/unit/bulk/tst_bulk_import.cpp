@@ -44,6 +44,8 @@ private slots:
     void separatorDetection_data();
     void separatorDetection();
     void addsWithTheDuplicateRule();
+    void defaultCountryCompletesBareNumbers_data();
+    void defaultCountryCompletesBareNumbers();
     void reportText();
     void exportRoundTrip();
     void brokenUtf16IsReplaced();
@@ -277,6 +279,51 @@ void TestBulkImport::addsWithTheDuplicateRule() {
     QCOMPARE(list.count(), 6);
     // Every entry has its own id, following the typed one.
     QCOMPARE(list.entryAt(5).id, 6);
+}
+
+// A country chosen for the import completes only numbers without any prefix; "+CC" and a
+// national "0..." keep their own meaning.
+void TestBulkImport::defaultCountryCompletesBareNumbers_data() {
+    QTest::addColumn<QString>("raw");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("number"); // "" = not taken
+    QTest::newRow("bare, North America") << "905-555-1234"
+                                         << "001"
+                                         << "0019055551234";
+    QTest::newRow("bare, brackets") << "(111) 555-4444"
+                                    << "001"
+                                    << "0011115554444";
+    QTest::newRow("bare, Germany") << "170 1234567"
+                                   << "0049"
+                                   << "00491701234567";
+    QTest::newRow("bare, no country") << "905-555-1234"
+                                      << ""
+                                      << "";
+    QTest::newRow("national zero kept") << "0170 1234567"
+                                        << "001"
+                                        << "00491701234567";
+    QTest::newRow("own country code kept") << "+43 664 1234567"
+                                           << "0049"
+                                           << "00436641234567";
+    QTest::newRow("international zeros kept") << "0041 79 1234567"
+                                              << "0043"
+                                              << "0041791234567";
+    QTest::newRow("letters stay invalid") << "ABC 123"
+                                          << "0049"
+                                          << "";
+}
+
+void TestBulkImport::defaultCountryCompletesBareNumbers() {
+    QFETCH(QString, raw);
+    QFETCH(QString, country);
+    QFETCH(QString, number);
+    const BulkImport import({{0, "X", raw, "", ""}}, country);
+    QCOMPARE(import.invalidNumber(), number.isEmpty() ? 1 : 0);
+    MultiSmsList list;
+    import.addTo(list, false);
+    QCOMPARE(list.count(), number.isEmpty() ? 0 : 1);
+    if (!number.isEmpty())
+        QCOMPARE(list.entryAt(0).number, number);
 }
 
 void TestBulkImport::reportText() {
