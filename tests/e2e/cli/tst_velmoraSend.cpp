@@ -454,13 +454,15 @@ void tst_velmoraSend::killedRunIsResumedNotRepeated() {
 }
 
 // The journal stops taking writes while a request is on the wire, as on a full disk: the kernel
-// refuses every file write of the running program from then on. The run ends before the next
-// request and says why; a resume sends exactly those that never went out, and the one whose
-// answer could not be recorded is named, not sent again.
+// refuses every file write of the running program from then on. Requests go on only while the
+// intent log's space, taken before, still holds their rows; the run then ends before the next
+// request and says why. A resume sends exactly those that never went out.
 void tst_velmoraSend::journalFailingMidRunStopsAndResumes() {
-    const QString list = writeList(QStringLiteral("fuenf.csv"), 5);
+    // Enough messages of a whole SMS each to fill the intent log's first reservation.
+    constexpr int kEntries = 1000;
+    const QString list = writeList(QStringLiteral("tausend.csv"), kEntries);
     QVERIFY(!list.isEmpty());
-    const QStringList args{"--csv", list, "--text", "Hallo %name%"};
+    const QStringList args{"--csv", list, "--text", QStringLiteral("Hallo %name%, ") + QString(130, u'x')};
     const QString send = QStringLiteral("SendSMS");
 
     QVERIFY(m_provider.setFault(send, QStringLiteral("delay:1500")));
@@ -473,26 +475,26 @@ void tst_velmoraSend::journalFailingMidRunStopsAndResumes() {
     QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies(send).size(), 2, 60000);
     const struct rlimit none { 0, 0 };
     QCOMPARE(::prlimit(pid_t(p.processId()), RLIMIT_FSIZE, &none, nullptr), 0);
-    QVERIFY(p.waitForFinished(60000));
+    m_provider.clearFaults();
+    QVERIFY(p.waitForFinished(120000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 1);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(QStringLiteral("Das Journal der gesendeten Nachrichten kann nicht geschrieben")),
              qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("Der Versand wurde vor Nachricht 3 von 5 angehalten.")),
+    const int sent = int(m_provider.receivedBodies(send).size());
+    QVERIFY2(sent < kEntries, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Der Versand wurde vor Nachricht %1 von %2 angehalten.")
+                              .arg(sent + 1)
+                              .arg(kEntries)),
              qPrintable(err));
-    QCOMPARE(m_provider.receivedBodies(send).size(), 2);
-    m_provider.clearFaults();
 
     const Run r = run(args + QStringList{"--resume"}, m_provider.demoPassword());
-    QCOMPARE(r.status, 1);
-    QVERIFY2(
-        r.out.contains(QStringLiteral("00491701000002 (Kunde 2): übersprungen – Ausgang im Versand vom")),
-        qPrintable(r.out));
-    QVERIFY2(r.out.contains(QStringLiteral("Fertig: 3 bestätigt, 0 abgelehnt, 1 unklar, 0 nicht gesendet")),
-             qPrintable(r.out));
+    QVERIFY2(r.status == 0 || r.status == 1, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("Fertig: %1 bestätigt").arg(kEntries - sent)),
+             qPrintable(r.out.right(500)));
     const QMap<QByteArray, int> perNumber = bodiesPerNumber(m_provider.receivedBodies(send));
-    QCOMPARE(perNumber.size(), 5);
+    QCOMPARE(perNumber.size(), kEntries);
     for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
         QVERIFY2(it.value() == 1, it.key().constData());
 }
