@@ -39,6 +39,7 @@ private slots:
     void refuses();
     void killedRunIsResumedNotRepeated();
     void journalFailingMidRunStopsAndResumes();
+    void silentGatewayIsUnclear();
     void optOutListIsHonoured();
     void paceSpacesRequests();
     void duplicatesInSpreadsheet_data();
@@ -497,6 +498,21 @@ void tst_velmoraSend::journalFailingMidRunStopsAndResumes() {
     QCOMPARE(perNumber.size(), kEntries);
     for (auto it = perNumber.cbegin(); it != perNumber.cend(); ++it)
         QVERIFY2(it.value() == 1, it.key().constData());
+}
+
+// A gateway that takes the request and never answers: after the real time-out of a minute the
+// message is unclear, in the line, the summary and the journal alike, and it is not sent again.
+void tst_velmoraSend::silentGatewayIsUnclear() {
+    const QString list = writeList(QStringLiteral("eins.csv"), 1);
+    QVERIFY(!list.isEmpty());
+    QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("noanswer")));
+    const Run r = run({"--csv", list, "--text", "Hallo %name%"}, m_provider.demoPassword());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.contains(QStringLiteral("1/1 00491701000001 (Kunde 1): unklar")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Fertig: 0 bestätigt, 0 abgelehnt, 1 unklar, 0 nicht gesendet")),
+             qPrintable(r.out));
+    QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
+    QCOMPARE(journalOutcomes(), QStringList{JournalOutcomes::key(JournalOutcome::Unknown)});
 }
 
 // Numbers on the opt-out list are skipped in every list, however the list writes them; a list

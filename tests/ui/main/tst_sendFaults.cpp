@@ -223,7 +223,8 @@ void tst_sendFaults::everyRequestAccountedFor_data() {
     };
     for (const Mode& m : modes) {
         for (const char* shape : {"single", "parts", "bulk", "cli"}) {
-            // velmora-send keeps its real time-out of a minute per request.
+            // velmora-send keeps its real time-out of a minute per request; its silent row is
+            // tst_velmoraSend::silentGatewayIsUnclear, once.
             if (QLatin1String(shape) == QLatin1String("cli") &&
                 (m.warm || QLatin1String(m.mode) == "noanswer"))
                 continue;
