@@ -38,16 +38,23 @@ std::optional<QList<MultiSmsEntry>> BulkResume::savedList(const QString& listKey
     return list.entries();
 }
 
-BulkResume::BulkResume(const QList<JournalEntry>& rows) {
-    // entry -> part -> newest row
-    QHash<int, QMap<int, JournalEntry>> newest;
+QMap<int, QMap<int, JournalEntry>> BulkResume::newestParts(const QList<JournalEntry>& rows) {
+    QMap<int, QMap<int, JournalEntry>> newest;
     for (const JournalEntry& row : rows) {
         if (row.entryIndex < 0)
             continue;
         QMap<int, JournalEntry>& parts = newest[row.entryIndex];
         if (!parts.contains(row.part) || parts.value(row.part).id < row.id)
             parts.insert(row.part, row);
-        if (!m_lastRows.contains(row.entryIndex) || m_lastRows.value(row.entryIndex).id < row.id)
+    }
+    return newest;
+}
+
+BulkResume::BulkResume(const QList<JournalEntry>& rows) {
+    const QMap<int, QMap<int, JournalEntry>> newest = newestParts(rows);
+    for (const JournalEntry& row : rows) {
+        if (row.entryIndex >= 0 &&
+            (!m_lastRows.contains(row.entryIndex) || m_lastRows.value(row.entryIndex).id < row.id))
             m_lastRows.insert(row.entryIndex, row);
     }
     for (auto it = newest.cbegin(); it != newest.cend(); ++it) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,9 @@ public:
     static std::optional<QList<MultiSmsEntry>> savedList(const QString& listKey);
     // The file a key names; empty for a list not saved.
     static QString listFileOf(const QString& listKey);
+
+    // Per entry of a run, per part, the newest of its rows (a part can be recorded again).
+    static QMap<int, QMap<int, JournalEntry>> newestParts(const QList<JournalEntry>& rows);
 
     // rows: every journal row of the run, oldest first. Per part the newest row counts.
     explicit BulkResume(const QList<JournalEntry>& rows);

@@ -1,5 +1,7 @@
 #include "journal/RunRetry.h"
 
+#include "journal/BulkResume.h"
+
 #include <QMap>
 
 namespace {
@@ -28,15 +30,8 @@ Fate fateOf(const QMap<int, JournalEntry>& parts) {
 } // namespace
 
 RunRetry::RunRetry(const QList<JournalEntry>& rows) {
-    // entry -> part -> newest row; entries in order
-    QMap<int, QMap<int, JournalEntry>> newest;
-    for (const JournalEntry& row : rows) {
-        if (row.entryIndex < 0)
-            continue;
-        QMap<int, JournalEntry>& parts = newest[row.entryIndex];
-        if (!parts.contains(row.part) || parts.value(row.part).id < row.id)
-            parts.insert(row.part, row);
-    }
+    // entries in order
+    const QMap<int, QMap<int, JournalEntry>> newest = BulkResume::newestParts(rows);
     for (auto it = newest.cbegin(); it != newest.cend(); ++it) {
         const JournalEntry& row = it.value().last();
         const Recipient recipient{it.key(), row.recipientName, row.recipientNumber};
