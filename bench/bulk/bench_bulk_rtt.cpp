@@ -16,6 +16,7 @@
 #include "DelayRelay.h"
 #include "PlainPoster.h"
 #include "Spread.h"
+#include "StdinLines.h"
 #include "VelmoraResources.h"
 #include "net/GatewayPoster.h"
 #include "ui/bulk/MultiSmsSide.h"
@@ -25,7 +26,6 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -80,21 +80,9 @@ int relayMain(int argc, char* argv[]) {
         return 1;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::printf("%u\n", relay.port());
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char chunk[256];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(chunk, n);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            if (pending.left(end).trimmed() == "connections")
-                std::printf("%d\n", relay.connections());
-            pending.remove(0, end + 1);
-        }
+    onStdinLines(&app, [&relay](const QByteArray& line) {
+        if (line == "connections")
+            std::printf("%d\n", relay.connections());
     });
     return app.exec();
 }

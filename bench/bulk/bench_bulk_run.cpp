@@ -14,6 +14,7 @@
 #include "PlainPoster.h"
 #include "ProcessTree.h"
 #include "Spread.h"
+#include "StdinLines.h"
 #include "VelmoraResources.h"
 #include "core/ProxyConfig.h"
 #include "ui/bulk/MultiSmsSide.h"
@@ -25,13 +26,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
@@ -76,24 +74,11 @@ int tickControl(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     StallMeter meter;
     meter.start();
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char chunk[256];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(chunk, n);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line == "report")
-                std::printf("%.3f\n", meter.stop());
-            std::fflush(stdout);
-            meter.start();
-        }
+    onStdinLines(&app, [&meter](const QByteArray& line) {
+        if (line == "report")
+            std::printf("%.3f\n", meter.stop());
+        std::fflush(stdout);
+        meter.start();
     });
     return app.exec();
 }

@@ -1,41 +1,15 @@
 #include "UpdateServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QProcess>
 
-#include <unistd.h>
-
-namespace {
-
-int freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool answers(int port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(200);
-}
-
-} // namespace
-
-UpdateServer::UpdateServer(const QString& user, const QString& password) {
+UpdateServer::UpdateServer(const QString& user, const QString& password) : m_nginx(m_dir.path()) {
     QDir(m_dir.path()).mkpath(QStringLiteral("www/update"));
     QDir(m_dir.path()).mkpath(QStringLiteral("tmp"));
     if (!writePasswordFile(user, password))
         m_error = QStringLiteral("openssl passwd failed");
-}
-
-UpdateServer::~UpdateServer() {
-    stop();
 }
 
 bool UpdateServer::writePasswordFile(const QString& user, const QString& password) {
@@ -48,11 +22,9 @@ bool UpdateServer::writePasswordFile(const QString& user, const QString& passwor
            file.write(user.toUtf8() + ':' + openssl.readAllStandardOutput().trimmed() + '\n') > 0;
 }
 
-bool UpdateServer::writeConfig() {
+bool UpdateServer::writeConfig(quint16 port) {
     const QString root = m_dir.path();
-    // A master started as root hands its workers to an unprivileged user that cannot read a
-    // private temporary folder, so as root the workers stay root.
-    const QString user = ::geteuid() == 0 ? QStringLiteral("user root;\n") : QString();
+    const QString user = NginxProcess::userLine();
     const QString conf = QStringLiteral("%1worker_processes 1;\n"
                                         "error_log %2/error.log;\n"
                                         "pid %2/nginx.pid;\n"
@@ -76,7 +48,7 @@ bool UpdateServer::writeConfig() {
                                         "  }\n"
                                         "}\n")
                              .arg(user, root)
-                             .arg(m_port);
+                             .arg(port);
     QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(conf.toUtf8()) > 0;
 }
@@ -84,40 +56,14 @@ bool UpdateServer::writeConfig() {
 bool UpdateServer::start() {
     if (!m_error.isEmpty())
         return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
-        if (m_port == 0 || !writeConfig())
-            continue;
-        m_nginx.setProcessChannelMode(QProcess::MergedChannels);
-        m_nginx.start(QStringLiteral("nginx"), {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"),
-                                                m_dir.filePath(QStringLiteral("nginx.conf")),
-                                                QStringLiteral("-g"), QStringLiteral("daemon off;")});
-        if (!m_nginx.waitForStarted(5000)) {
-            m_error = m_nginx.errorString();
-            return false;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000 && m_nginx.state() == QProcess::Running) {
-            if (answers(m_port))
-                return true;
-            QThread::msleep(50);
-        }
-        m_nginx.waitForFinished(1000);
-        m_error = QString::fromLocal8Bit(m_nginx.readAll());
-        stop();
-    }
+    if (m_nginx.start([this](quint16 port) { return writeConfig(port); }))
+        return true;
+    m_error = m_nginx.error();
     return false;
 }
 
 void UpdateServer::stop() {
-    if (m_nginx.state() == QProcess::NotRunning)
-        return;
-    m_nginx.terminate(); // SIGTERM: nginx's fast shutdown, workers included
-    if (!m_nginx.waitForFinished(5000)) {
-        m_nginx.kill();
-        m_nginx.waitForFinished(2000);
-    }
+    m_nginx.stop();
 }
 
 bool UpdateServer::put(const QString& relativePath, const QByteArray& bytes) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/NginxProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,11 +11,10 @@
 class UpdateServer {
 public:
     UpdateServer(const QString& user, const QString& password);
-    ~UpdateServer();
 
     bool start();
     void stop();
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_nginx.port()); }
     QString versionUrl() const { return baseUrl() + QStringLiteral("/update/version"); }
     QString updateUrl() const { return baseUrl() + QStringLiteral("/update/velmora"); }
     QString brokenUrl() const { return baseUrl() + QStringLiteral("/broken/velmora"); }
@@ -27,11 +27,10 @@ public:
     QString error() const { return m_error; }
 
 private:
-    bool writeConfig();
+    bool writeConfig(quint16 port);
     bool writePasswordFile(const QString& user, const QString& password);
 
     QTemporaryDir m_dir;
-    QProcess m_nginx;
-    int m_port = 0;
+    NginxProcess m_nginx;
     QString m_error;
 };

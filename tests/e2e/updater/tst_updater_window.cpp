@@ -57,6 +57,22 @@ class TestUpdaterWindow : public QObject {
         return found;
     }
 
+    // The window asks about 1.0.2, whose client bytes the server stops sending midway.
+    void askWithStallingDownload(CutOffServer& stalling, Setup& s) {
+        // An earlier run accepted 1.0.2; this one starts from a clean rollback floor.
+        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
+        const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
+        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
+        QVERIFY(stalling.start());
+        stalling.serve(QStringLiteral("/velmora.manifest"), manifest);
+        stalling.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
+        stalling.serveStalled(QStringLiteral("/velmora"), newClient);
+        setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
+        QVERIFY(UpdaterRun::prepare(*s.window));
+        s.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    }
+
 private slots:
     void initTestCase() {
         initVelmoraResources();
@@ -182,21 +198,12 @@ private slots:
     // A server that stops sending mid-download: "Abbrechen" on the progress panel ends the wait,
     // and the installed client stays as it is.
     void cancelEndsAStalledDownload() {
-        // An earlier run accepted 1.0.2; this one starts from a clean rollback floor.
-        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
-        const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
-        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
-        CutOffServer stalling;
-        QVERIFY(stalling.start());
-        stalling.serve(QStringLiteral("/velmora.manifest"), manifest);
-        stalling.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
-        stalling.serveStalled(QStringLiteral("/velmora"), newClient);
         ScriptedPrompter prompter;
+        CutOffServer stalling;
         Setup s;
-        setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
-        QVERIFY(UpdaterRun::prepare(*s.window));
-        s.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        askWithStallingDownload(stalling, s);
+        if (QTest::currentTestFailed())
+            return;
         auto* cancel = child<QPushButton>(s.window.get(), "cmdCancel");
         bool offered = false;
         stalling.stalled = [&] {
@@ -249,20 +256,12 @@ private slots:
     // instead of running on until it stalls out, nothing is left of it, the installed client
     // stays, no box holds the end up and no client is started. Last: the process stays ending.
     void signalEndsADownload() {
-        UpdateKit::configureUpdater(QStringLiteral("vmup"), QStringLiteral("Ladeweg"), m_key.publicBase64());
-        const QByteArray newClient = UpdateKit::withVersion(UpdateKit::builtClient(), 1, 0, 0, 2);
-        const QByteArray manifest = UpdateKit::manifest(QStringLiteral("1.0.2"), newClient);
-        CutOffServer stalling;
-        QVERIFY(stalling.start());
-        stalling.serve(QStringLiteral("/velmora.manifest"), manifest);
-        stalling.serve(QStringLiteral("/velmora.manifest.sig"), UpdateKit::sign(manifest, m_key));
-        stalling.serveStalled(QStringLiteral("/velmora"), newClient);
         ScriptedPrompter prompter;
+        CutOffServer stalling;
         Setup s;
-        setUp(s, "1.0.2", QString(), stalling.url(QStringLiteral("/velmora")));
-        QVERIFY(UpdaterRun::prepare(*s.window));
-        s.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+        askWithStallingDownload(stalling, s);
+        if (QTest::currentTestFailed())
+            return;
         TerminationSignal termination;
         QVERIFY(termination.isInstalled());
         QSignalSpy received(&termination, &TerminationSignal::received);

@@ -1,22 +1,16 @@
 #include "TlsTerminator.h"
 
-#include "common/TinyProxy.h"
-
 #include <QDir>
 #include <QFile>
 
-#include <unistd.h>
+TlsTerminator::TlsTerminator() : m_nginx(m_dir.path()) {}
 
-TlsTerminator::~TlsTerminator() {
-    stop();
-}
-
-bool TlsTerminator::writeConfig(const QString& certPem, const QString& keyPem, quint16 backendPort) {
+bool TlsTerminator::writeConfig(quint16 port, const QString& certPem, const QString& keyPem,
+                                quint16 backendPort) {
     const QString root = m_dir.path();
     if (!QDir(root).mkpath(QStringLiteral("tmp")))
         return false;
-    // A master started as root hands its workers to a user that cannot read a private folder.
-    const QString user = ::geteuid() == 0 ? QStringLiteral("user root;\n") : QString();
+    const QString user = NginxProcess::userLine();
     const QString conf = QStringLiteral("%1worker_processes 1;\n"
                                         "error_log %2/error.log;\n"
                                         "pid %2/nginx.pid;\n"
@@ -39,7 +33,7 @@ bool TlsTerminator::writeConfig(const QString& certPem, const QString& keyPem, q
                                         "  }\n"
                                         "}\n")
                              .arg(user, root)
-                             .arg(m_port)
+                             .arg(port)
                              .arg(certPem, keyPem)
                              .arg(backendPort);
     QFile file(m_dir.filePath(QStringLiteral("nginx.conf")));
@@ -47,36 +41,7 @@ bool TlsTerminator::writeConfig(const QString& certPem, const QString& keyPem, q
 }
 
 bool TlsTerminator::start(const QString& certPem, const QString& keyPem, quint16 backendPort) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = TinyProxy::freePort();
-        if (m_port == 0 || !writeConfig(certPem, keyPem, backendPort)) {
-            m_error = QStringLiteral("cannot write nginx.conf");
-            continue;
-        }
-        m_nginx.setProcessChannelMode(QProcess::MergedChannels);
-        m_nginx.start(QStringLiteral("nginx"), {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"),
-                                                m_dir.filePath(QStringLiteral("nginx.conf")),
-                                                QStringLiteral("-g"), QStringLiteral("daemon off;")});
-        if (!m_nginx.waitForStarted(5000)) {
-            m_error = m_nginx.errorString();
-            return false;
-        }
-        if (TinyProxy::awaitListening(m_nginx, m_port))
-            return true;
-        m_error = QString::fromLocal8Bit(m_nginx.readAll());
-        stop();
-    }
-    return false;
-}
-
-void TlsTerminator::stop() {
-    if (m_nginx.state() == QProcess::NotRunning)
-        return;
-    m_nginx.terminate();
-    if (!m_nginx.waitForFinished(5000)) {
-        m_nginx.kill();
-        m_nginx.waitForFinished(2000);
-    }
+    return m_nginx.start([&](quint16 port) { return writeConfig(port, certPem, keyPem, backendPort); });
 }
 
 QStringList TlsTerminator::sessionsReused() const {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/NginxProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,21 +13,17 @@
 // resumed.
 class TlsTerminator {
 public:
-    TlsTerminator() = default;
-    ~TlsTerminator();
+    TlsTerminator();
 
     bool start(const QString& certPem, const QString& keyPem, quint16 backendPort);
-    QString error() const { return m_error; }
-    quint16 port() const { return m_port; }
+    QString error() const { return m_nginx.error(); }
+    quint16 port() const { return m_nginx.port(); }
     // One word per request so far: "r" for a resumed session, "." for a full handshake.
     QStringList sessionsReused() const;
 
 private:
-    bool writeConfig(const QString& certPem, const QString& keyPem, quint16 backendPort);
-    void stop();
+    bool writeConfig(quint16 port, const QString& certPem, const QString& keyPem, quint16 backendPort);
 
     QTemporaryDir m_dir;
-    QProcess m_nginx;
-    quint16 m_port = 0;
-    QString m_error;
+    NginxProcess m_nginx;
 };

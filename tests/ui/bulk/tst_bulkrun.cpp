@@ -104,6 +104,7 @@ private:
     frmMultiSMSLog* log() const { return side()->progressWindow(); }
     MultiSmsSide* side() const { return static_cast<MultiSmsSide*>(m_main->bulkSide()); }
     void waitForReplies(int lines);
+    void cutShortAfterFirstRequest();
 
     ProviderProcess m_provider;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -146,6 +147,17 @@ void TestBulkRun::cleanup() {
     ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
     ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, QString());
     m_dir.reset();
+}
+
+// Sends the list of the bulk window and cancels while its first request is on the wire: the run
+// ends with that request alone sent.
+void TestBulkRun::cutShortAfterFirstRequest() {
+    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
 }
 
 void TestBulkRun::startMain(const QList<Entry>& entries, const QString& text) {
@@ -333,12 +345,9 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     startMain({}, "Hallo %name%");
     importCards();
     QCOMPARE(side()->multiSms()->list().count(), 3);
-    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
-    m_prompter->queueButton(QMessageBox::Yes);
-    m_main->sendAction();
-    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
-                              15000);
+    cutShortAfterFirstRequest();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
 
     m_main.reset();
@@ -375,12 +384,9 @@ void TestBulkRun::startUpNoticeOfInterruptedRun() {
     startMain({}, "Hallo %name%");
     m_main->openListFile(list);
     QVERIFY(m_prompter->messages().isEmpty());
-    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
-    m_prompter->queueButton(QMessageBox::Yes);
-    m_main->sendAction();
-    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
-                              15000);
+    cutShortAfterFirstRequest();
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(logLines(log()).first().contains("Ergebnis: 1 bestätigt"), 15000);
     QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
 
