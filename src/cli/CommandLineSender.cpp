@@ -358,13 +358,24 @@ bool CommandLineSender::interrupt() {
     m_err << QStringLiteral("velmora-send: Abbruch – es wird nichts mehr gesendet. Eine Anfrage, die schon "
                             "unterwegs ist, wird zu Ende gebracht (Strg+C noch einmal beendet sofort).\n");
     m_err.flush();
+    // The request waiting behind the one on the wire has not gone out: it goes no more.
+    if (m_engine) {
+        for (int withdrawn = m_engine->cancelQueued(); withdrawn > 0 && !m_onTheWay.isEmpty(); --withdrawn)
+            m_next = m_onTheWay.takeLast();
+    }
     // Waiting for the pace, nothing is on the wire: stop now rather than when the wait is over.
-    if (m_engine && m_engine->isIdle() && m_next < m_requests.size())
+    if (m_onTheWay.isEmpty() && m_next < m_requests.size())
         QMetaObject::invokeMethod(this, &CommandLineSender::postNext, Qt::QueuedConnection);
     return true;
 }
 
-// One at a time: the next request is built only when the one before has ended.
+// At most one request waits behind the one on the wire, built while the gateway works on
+// that one, so it goes out the moment the reply is in. Skipped entries and paced runs wait
+// until nothing is under way, so every line comes in the list's order.
+bool CommandLineSender::mayQueueBehind(const Request& r) const {
+    return m_onTheWay.size() == 1 && r.refusal.isEmpty() && m_pace.perMinute() == 0;
+}
+
 void CommandLineSender::postNext() {
     if (m_finished)
         return; // an interrupt ended the run while a paced wait was pending
@@ -377,22 +388,26 @@ void CommandLineSender::postNext() {
     }
     while (m_next < m_requests.size()) {
         const Request& r = m_requests.at(m_next);
+        if (!m_onTheWay.isEmpty() && !mayQueueBehind(r))
+            return; // the engine's next end brings the run back here
         if (r.refusal.isEmpty()) {
             // With a pace, the request waits its turn; Ctrl+C meanwhile is seen when it comes.
             if (const qint64 wait = m_pace.waitBeforeNext(); wait > 0) {
                 QTimer::singleShot(int(wait), this, &CommandLineSender::postNext);
                 return;
             }
-            post(r);
-            return;
+            if (!post(r))
+                return;
+            continue;
         }
-        ++m_next;
-        report(r, r.skipOutcome, r.refusal);
+        report(m_next++, r.skipOutcome, r.refusal);
     }
-    finish();
+    if (m_onTheWay.isEmpty())
+        finish();
 }
 
-void CommandLineSender::post(const Request& r) {
+// True when the request went to the engine; otherwise the run goes on (or ends) from elsewhere.
+bool CommandLineSender::post(const Request& r) {
     const cOptionen& o = mOptionen::instance();
     JournalEntry e = JournalEntry::request(r.name, r.number, r.text, r.part, r.parts, r.costPerSms,
                                            o.xmlIsServerUsed() ? o.XmlPfad() : m_url, m_command.job);
@@ -402,23 +417,25 @@ void CommandLineSender::post(const Request& r) {
     // A list's rows go through the intent log and are committed in batches, as the window's runs
     // are: durable before the request is written, without a transaction per request.
     const bool batched = !m_command.single && !o.xmlIsServerUsed();
-    const qint64 journalId = batched ? m_journal->recordBulkRequest(e) : m_journal->recordRequest(e);
+    const qint64 journalId = batched ? m_journal->recordQueuedRequest(e) : m_journal->recordRequest(e);
     m_recording = false;
     if (journalId <= 0) {
         stopUnrecorded();
-        return;
+        return false;
     }
     // Counted from the journal's row, so the rows show the pace the caller asked for.
     m_pace.markSent();
     if (o.xmlIsServerUsed()) {
         writeDrop(r, journalId);
-        return;
+        return false;
     }
     SendRequestFields f = SendRequest::fields(m_options, m_password, r.number, r.name, r.text);
     f.bulkMode = !m_command.single;
     f.job = m_command.job;
+    m_onTheWay.append(m_next++);
     m_engine->enqueue(m_url, SendRequest::body(f), QByteArray(SendRequest::kContentTypeHeader),
                       m_command.single ? SendEngine::Kind::Single : SendEngine::Kind::Bulk, journalId);
+    return true;
 }
 
 // A request the journal has no row of must not go out: a rerun could not know it was sent.
@@ -433,7 +450,9 @@ void CommandLineSender::stopUnrecorded() {
     m_status = kNotAllConfirmed;
     m_next = int(m_requests.size());
     m_cutShort = true;
-    finish();
+    // A request still on the wire ends first, with its line.
+    if (m_onTheWay.isEmpty())
+        finish();
 }
 
 void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
@@ -441,8 +460,7 @@ void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
         OptionsDrop::write(mOptionen::instance(), m_password, r.number, r.text, Branding::productName(),
                            SendRequest::clientVersionText());
     m_journal->recordDrop(journalId, result.ok, result.error);
-    ++m_next;
-    report(r, result.ok ? JournalOutcome::Drop : JournalOutcome::NotSent,
+    report(m_next++, result.ok ? JournalOutcome::Drop : JournalOutcome::NotSent,
            result.ok ? result.path : result.error);
     // A folder that takes no file will take none of the following either.
     if (!result.ok) {
@@ -456,19 +474,20 @@ void CommandLineSender::writeDrop(const Request& r, qint64 journalId) {
 
 void CommandLineSender::onFinished(quint64, SendEngine::Kind, const GatewayPoster::Result& result) {
     const JournalRecorder::Classified c = JournalRecorder::classify(result);
-    const Request& r = m_requests.at(m_next++);
-    report(r, c.outcome, c.reply.isEmpty() ? result.error : c.reply);
+    report(m_onTheWay.takeFirst(), c.outcome, c.reply.isEmpty() ? result.error : c.reply);
     postNext();
 }
 
-void CommandLineSender::report(const Request& r, JournalOutcome outcome, const QString& reply) {
+void CommandLineSender::report(int index, JournalOutcome outcome, const QString& reply) {
+    const Request& r = m_requests.at(index);
+    const int number = index + 1;
     const bool skipped = !r.refusal.isEmpty();
     ++m_counts[int(outcome)];
     if (outcome != JournalOutcome::Confirmed && outcome != JournalOutcome::Drop)
         m_status = kNotAllConfirmed;
     const QString key = skipped ? kSkipped : JournalOutcomes::key(outcome);
     if (m_command.json) {
-        const QJsonObject line{{QStringLiteral("request"), m_next}, {QStringLiteral("entry"), r.entry + 1},
+        const QJsonObject line{{QStringLiteral("request"), number}, {QStringLiteral("entry"), r.entry + 1},
                                {QStringLiteral("name"), r.name},    {QStringLiteral("number"), r.number},
                                {QStringLiteral("part"), r.part},    {QStringLiteral("parts"), r.parts},
                                {QStringLiteral("text"), r.text},    {QStringLiteral("outcome"), key},
@@ -477,7 +496,7 @@ void CommandLineSender::report(const Request& r, JournalOutcome outcome, const Q
     } else {
         const QString label = skipped ? QStringLiteral("übersprungen") : JournalOutcomes::label(outcome);
         m_out << QStringLiteral("%1/%2 %3%4%5: %6")
-                     .arg(m_next)
+                     .arg(number)
                      .arg(m_requests.size())
                      .arg(r.number.isEmpty() ? QStringLiteral("(keine Nummer)") : r.number,
                           r.name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(r.name),

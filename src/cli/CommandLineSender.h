@@ -66,10 +66,11 @@ private:
     void plan();
     void preview();
     void postNext();
-    void post(const Request& request);
+    bool post(const Request& request);
     void writeDrop(const Request& request, qint64 journalId);
     void onFinished(quint64 id, SendEngine::Kind kind, const GatewayPoster::Result& result);
-    void report(const Request& request, JournalOutcome outcome, const QString& reply);
+    void report(int index, JournalOutcome outcome, const QString& reply);
+    bool mayQueueBehind(const Request& request) const;
     void finish();
     void fail(const QString& error, int status = kCannotRun);
     void stopUnrecorded();
@@ -82,8 +83,9 @@ private:
     QString m_password;
     QString m_url;
     QList<Request> m_requests;
-    int m_next = 0;
-    int m_counts[6] = {};
+    int m_next = 0;        // the next request to hand to the engine
+    QList<int> m_onTheWay; // requests handed to the engine whose end is still to come, in order
+    int m_counts[7] = {};
     int m_status = kAllConfirmed;
     bool m_interrupted = false;
     bool m_finished = false;

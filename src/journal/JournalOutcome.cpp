@@ -8,13 +8,14 @@ struct Names {
     const char* key;
     const char* label;
 };
-constexpr std::array<Names, 6> kNames = {{
+constexpr std::array<Names, 7> kNames = {{
     {JournalOutcome::Pending, "pending", "ausstehend"},
     {JournalOutcome::Confirmed, "confirmed", "bestätigt"},
     {JournalOutcome::Refused, "refused", "abgelehnt"},
     {JournalOutcome::Unknown, "unknown", "unklar"},
     {JournalOutcome::Drop, "drop", "Ablagedatei"},
     {JournalOutcome::NotSent, "notsent", "nicht gesendet"},
+    {JournalOutcome::Queued, "queued", "ausstehend"},
 }};
 } // namespace
 

@@ -10,6 +10,7 @@ enum class JournalOutcome {
     Unknown,   // no reply, or the connection ended after the request was written: it may be sent
     Drop,      // written as a drop file for the local server
     NotSent,   // never reached the wire (dropped from the queue, no connection): safe to send again
+    Queued,    // waiting behind the request on the wire; left so by a crash, it never went out
 };
 
 namespace JournalOutcomes {

@@ -50,6 +50,17 @@ qint64 JournalRecorder::recordBulkRequest(const JournalEntry& entry) {
     return id;
 }
 
+qint64 JournalRecorder::recordQueuedRequest(JournalEntry entry) {
+    entry.outcome = JournalOutcome::Queued;
+    return recordBulkRequest(entry);
+}
+
+bool JournalRecorder::requestWriting(qint64 tag) {
+    const bool ok = m_journal.markWriting(tag);
+    report(ok);
+    return ok;
+}
+
 void JournalRecorder::commitSoon() {
     if ((m_journal.pendingIntents() > 0 || m_journal.batchUnderWay()) && !m_commitTimer.isActive())
         m_commitTimer.start();
@@ -89,6 +100,6 @@ void JournalRecorder::requestEnded(qint64 tag, const GatewayPoster::Result& resu
     stage(tag, c.outcome, c.reply);
 }
 
-void JournalRecorder::requestDropped(qint64 tag) {
-    stage(tag, JournalOutcome::NotSent, QStringLiteral("nicht abgeschickt"));
+void JournalRecorder::requestDropped(qint64 tag, const QString& reason) {
+    stage(tag, JournalOutcome::NotSent, reason);
 }

@@ -28,6 +28,10 @@ public:
     // the journal's intent log when this returns, and its row is committed with the next ones
     // a moment later, while requests are on the wire.
     qint64 recordBulkRequest(const JournalEntry& entry);
+    // The same for a bulk request the send engine may hold in its queue: its row says queued
+    // until the engine is about to write it (requestWriting), so a crash meanwhile leaves it
+    // unsent rather than unclear.
+    qint64 recordQueuedRequest(JournalEntry entry);
     // A drop file was written (or could not be: error says why).
     void recordDrop(qint64 id, bool written, const QString& error);
 
@@ -39,7 +43,8 @@ public:
     static Classified classify(const GatewayPoster::Result& result);
 
     void requestEnded(qint64 tag, const GatewayPoster::Result& result) override;
-    void requestDropped(qint64 tag) override;
+    void requestDropped(qint64 tag, const QString& reason) override;
+    bool requestWriting(qint64 tag) override;
     // Commits what waits for its batch, so every other reader sees it.
     void commit();
 

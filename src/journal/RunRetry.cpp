@@ -13,6 +13,7 @@ Fate fateOf(const QMap<int, JournalEntry>& parts) {
     for (const JournalEntry& row : parts) {
         switch (row.outcome) {
         case JournalOutcome::Pending:
+        case JournalOutcome::Queued: // its writer still runs: it may go out yet
         case JournalOutcome::Unknown:
             return Fate::Unknown;
         case JournalOutcome::Confirmed:

@@ -167,14 +167,16 @@ bool SendJournal::open() {
         // set on the rows, never merged into entries that may be there already. One still on
         // its way will hear of no outcome any more.
         for (JournalEntry e : records.entries) {
-            if (e.outcome == JournalOutcome::Pending) {
-                e.outcome = JournalOutcome::Unknown;
-                e.reply = writerGoneText();
+            if (settleGone(&e.outcome, &e.reply))
                 e.updated = QDateTime::currentDateTimeUtc();
-            }
             stageEntry(e);
         }
-        m_intentUpdates.append(records.updates);
+        for (Update u : records.updates) {
+            // The mark that a queued request was being written: it may have gone out.
+            if (settleGone(&u.outcome, &u.reply))
+                u.when = QDateTime::currentDateTimeUtc();
+            m_intentUpdates.append(u);
+        }
         if (commitIntents())
             return true;
         m_intents.clear();
@@ -187,19 +189,45 @@ bool SendJournal::open() {
     return true;
 }
 
+// What a row still waiting becomes once its writer has gone: one on its way may have been
+// sent; one still queued behind it never was.
+bool SendJournal::settleGone(JournalOutcome* outcome, QString* reply) {
+    if (*outcome != JournalOutcome::Pending && *outcome != JournalOutcome::Queued)
+        return false;
+    *reply = settledText(*outcome);
+    *outcome = settledOutcome(*outcome);
+    return true;
+}
+
+JournalOutcome SendJournal::settledOutcome(JournalOutcome waiting) {
+    return waiting == JournalOutcome::Queued ? JournalOutcome::NotSent : JournalOutcome::Unknown;
+}
+
+QString SendJournal::settledText(JournalOutcome waiting) {
+    return waiting == JournalOutcome::Queued
+               ? QStringLiteral("Das Programm wurde beendet, bevor die Nachricht abgeschickt wurde.")
+               : writerGoneText();
+}
+
 // Only rows still waiting: an outcome the writer set before it ended stays.
 bool SendJournal::settleRowsOf(const QString& token, qint64 firstId) {
     QSqlQuery q(database());
     if (!prepare(q, QStringLiteral("UPDATE messages SET outcome = ?, reply = ?, updated = ? "
                                    "WHERE id > ? AND writer = ? AND outcome = ?")))
         return false;
-    q.addBindValue(JournalOutcomes::key(JournalOutcome::Unknown));
-    q.addBindValue(writerGoneText());
-    q.addBindValue(JournalRows::stamp(QDateTime::currentDateTimeUtc()));
-    q.addBindValue(firstId);
-    q.addBindValue(JournalRows::text(token));
-    q.addBindValue(JournalOutcomes::key(JournalOutcome::Pending));
-    return q.exec() || fail(q);
+    for (JournalOutcome waiting : {JournalOutcome::Pending, JournalOutcome::Queued}) {
+        const QVariantList values = {JournalOutcomes::key(settledOutcome(waiting)),
+                                     settledText(waiting),
+                                     JournalRows::stamp(QDateTime::currentDateTimeUtc()),
+                                     firstId,
+                                     JournalRows::text(token),
+                                     JournalOutcomes::key(waiting)};
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            return fail(q);
+    }
+    return true;
 }
 
 // The lock is taken with this writer's first row, so a journal only read leaves no file.
@@ -329,24 +357,45 @@ qint64 SendJournal::recordIntent(const JournalEntry& entry) {
             fail(m_log->errorString());
     }
     if (!m_log->isOpen() || (m_nextId > m_lastId && !reserveIds()))
-        return record(entry);
+        return rememberQueued(entry, record(entry));
     JournalEntry e = entry;
     e.id = m_nextId;
     if (!e.time.isValid())
         e.time = QDateTime::currentDateTimeUtc();
     if (!m_log->append(m_unlogged, &e)) {
         fail(m_log->errorString());
-        return record(entry);
+        return rememberQueued(entry, record(entry));
     }
     m_unlogged.clear();
     ++m_nextId;
     stageEntry(e);
-    return e.id;
+    return rememberQueued(e, e.id);
+}
+
+qint64 SendJournal::rememberQueued(const JournalEntry& entry, qint64 id) {
+    if (id > 0 && entry.outcome == JournalOutcome::Queued)
+        m_queued.insert(id);
+    return id;
+}
+
+bool SendJournal::markWriting(qint64 id) {
+    if (!m_queued.remove(id))
+        return true;
+    const Update written{id, JournalOutcome::Pending, QString(), QDateTime::currentDateTimeUtc()};
+    if (!m_log || !m_log->isOpen())
+        return setOutcome(id, JournalOutcome::Pending);
+    // Logged at once, not with the next record: the request goes out right after this.
+    if (!m_log->append(m_unlogged + QList<Update>{written}, nullptr))
+        return fail(m_log->errorString());
+    m_unlogged.clear();
+    stageUpdate(written);
+    return true;
 }
 
 void SendJournal::stageOutcome(const Update& update) {
     if (update.id <= 0)
         return;
+    m_queued.remove(update.id);
     stageUpdate(update);
     m_unlogged.append(update);
 }
@@ -547,7 +596,7 @@ QSqlQuery SendJournal::filtered(const QString& columns, const QString& order, co
                        "(? = '' OR text LIKE ? ESCAPE '\\' OR recipient_name LIKE ? ESCAPE '\\') AND "
                        "(? = '' OR %3 LIKE ? ESCAPE '\\' OR %3 LIKE ? ESCAPE '\\') AND "
                        "(? = '' OR created >= ?) AND (? = '' OR created < ?) AND "
-                       "(? = '' OR outcome = ?) %2")
+                       "(? = '' OR outcome IN (?, ?)) %2")
             .arg(columns, order, QLatin1String(kPlainNumber));
     if (!prepare(q, sql))
         return q;
@@ -556,6 +605,9 @@ QSqlQuery SendJournal::filtered(const QString& columns, const QString& order, co
     const QString from = f.from.isValid() ? JournalRows::stamp(f.from.startOfDay()) : QString();
     const QString to = f.to.isValid() ? JournalRows::stamp(f.to.addDays(1).startOfDay()) : QString();
     const QString outcome = f.outcome ? JournalOutcomes::key(*f.outcome) : QString();
+    // A request waiting behind the one on the wire is on its way as much as that one.
+    const QString alsoOutcome =
+        f.outcome == JournalOutcome::Pending ? JournalOutcomes::key(JournalOutcome::Queued) : outcome;
     const QList<QVariant> values = {JournalRows::text(text),
                                     containsPattern(text),
                                     containsPattern(text),
@@ -567,7 +619,8 @@ QSqlQuery SendJournal::filtered(const QString& columns, const QString& order, co
                                     JournalRows::text(to),
                                     JournalRows::text(to),
                                     JournalRows::text(outcome),
-                                    JournalRows::text(outcome)};
+                                    JournalRows::text(outcome),
+                                    JournalRows::text(alsoOutcome)};
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())

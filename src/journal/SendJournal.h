@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -72,6 +73,10 @@ public:
     // intent log with the next request's record; until then a killed process leaves its row
     // of unclear fate.
     void stageOutcome(const Update& update);
+    // A request recorded as queued is about to be written: its row becomes pending, in the
+    // intent log before this returns, so a killed process leaves it unclear rather than unsent.
+    // False when that cannot be recorded; the request must then stay unwritten.
+    bool markWriting(qint64 id);
     int pendingIntents() const { return int(m_intents.size() + m_intentUpdates.size()); }
     bool setOutcome(qint64 id, JournalOutcome outcome, const QString& reply = QString());
     std::optional<JournalEntry> entry(qint64 id);
@@ -101,6 +106,7 @@ private:
     bool collectBatch(bool wait);
     void stageEntry(const JournalEntry& e);
     void stageUpdate(const Update& u);
+    qint64 rememberQueued(const JournalEntry& entry, qint64 id);
     bool reserveIds();
     qint64 firstIdOfNextRun();
     bool fail(const QString& what);
@@ -109,6 +115,9 @@ private:
     void ensureWriter();
     void settleGoneWriters();
     bool settleRowsOf(const QString& token, qint64 firstId);
+    static bool settleGone(JournalOutcome* outcome, QString* reply);
+    static JournalOutcome settledOutcome(JournalOutcome waiting);
+    static QString settledText(JournalOutcome waiting);
     QSqlQuery filtered(const QString& columns, const QString& order, const JournalFilter& filter);
     bool prepare(QSqlQuery& q, const QString& sql);
     bool insert(const JournalEntry& entry, qint64* id, bool withId);
@@ -130,6 +139,7 @@ private:
     QHash<qint64, qsizetype> m_intentAt; // id -> place in m_intents
     QList<Update> m_intentUpdates;
     QList<Update> m_unlogged; // staged outcomes the intent log does not have yet
+    QSet<qint64> m_queued;    // rows recorded as queued, not yet marked as written
     std::unique_ptr<JournalBatchWriter> m_writer;
     std::unique_ptr<JournalWriterLock> m_writerLock;
     qint64 m_logSizeAtHandOver = 0;

@@ -86,7 +86,7 @@ quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QB
                             Kind kind, qint64 tag) {
     if (m_released) {
         if (m_sink && tag != 0)
-            m_sink->requestDropped(tag);
+            m_sink->requestDropped(tag, droppedReason());
         return 0;
     }
     const quint64 id = m_nextId++;
@@ -97,33 +97,44 @@ quint64 SendEngine::enqueue(const QString& url, const QByteArray& body, const QB
     return id;
 }
 
-void SendEngine::cancelQueued() {
-    if (!m_queue.isEmpty())
-        qCDebug(lcSend) << m_queue.size() << "queued requests dropped";
-    dropQueue();
+QString SendEngine::droppedReason() {
+    return QStringLiteral("nicht abgeschickt");
 }
 
-void SendEngine::dropQueue() {
+int SendEngine::cancelQueued(const QString& reason) {
+    if (!m_queue.isEmpty())
+        qCDebug(lcSend) << m_queue.size() << "queued requests dropped";
+    return dropQueue(reason);
+}
+
+int SendEngine::withdrawFrom(quint64 firstId, const QString& reason) {
+    if (m_queue.isEmpty() || m_queue.first().id != firstId)
+        return 0;
+    return cancelQueued(reason);
+}
+
+int SendEngine::dropQueue(const QString& reason) {
     const QList<Pending> dropped = std::exchange(m_queue, {});
-    if (!m_sink)
-        return;
     for (const Pending& p : dropped) {
-        if (p.tag != 0)
-            m_sink->requestDropped(p.tag);
+        if (m_sink && p.tag != 0)
+            m_sink->requestDropped(p.tag, reason);
     }
+    return int(dropped.size());
 }
 
 void SendEngine::pump() {
     if (m_poster->isBusy() || m_unpostable || m_queue.isEmpty())
         return;
     m_current = m_queue.takeFirst();
+    if (m_sink && m_current.tag != 0 && !m_sink->requestWriting(m_current.tag)) {
+        refuseCurrent(QStringLiteral("Die Nachricht wurde nicht abgeschickt, weil das Journal der gesendeten "
+                                     "Nachrichten nicht geschrieben werden kann."));
+        return;
+    }
     const bool waitsLate = m_lateReplies && m_current.kind == Kind::Single;
     m_poster->setTimeoutMs(waitsLate ? qMax(g_lateReplyMs, g_transferTimeoutMs) : g_transferTimeoutMs);
     if (!m_poster->post(HttpClient::toUrl(m_current.url), m_current.body, m_current.headers)) {
-        // Said from the event loop: a receiver that queues the next request from its handler
-        // must not come back here on the same stack, once per row of a long list.
-        m_unpostable = true;
-        QMetaObject::invokeMethod(this, &SendEngine::reportUnpostable, Qt::QueuedConnection);
+        refuseCurrent(QStringLiteral("Die Adresse des SMS Gateways ist ungültig."));
         return;
     }
     if (!m_holding) {
@@ -134,9 +145,17 @@ void SendEngine::pump() {
         m_detachTimer.start(g_transferTimeoutMs);
 }
 
+// Said from the event loop: a receiver that queues the next request from its handler must not
+// come back here on the same stack, once per row of a long list.
+void SendEngine::refuseCurrent(const QString& error) {
+    m_unpostable = true;
+    m_unpostableError = error;
+    QMetaObject::invokeMethod(this, &SendEngine::reportUnpostable, Qt::QueuedConnection);
+}
+
 void SendEngine::reportUnpostable() {
     GatewayPoster::Result refused;
-    refused.error = QStringLiteral("Die Adresse des SMS Gateways ist ungültig.");
+    refused.error = std::exchange(m_unpostableError, QString());
     m_unpostable = false;
     onFinished(refused);
 }
@@ -148,11 +167,13 @@ void SendEngine::report(const Pending& request, const GatewayPoster::Result& res
         emit requestFinished(request.id, request.kind, result);
 }
 
+// The next request goes on the wire before this one's end is reported: what its receivers do
+// with the reply is then done while the gateway works on the next.
 void SendEngine::onFinished(const GatewayPoster::Result& result) {
     m_detachTimer.stop();
     const Pending done = std::exchange(m_current, Pending());
-    report(done, result);
     pump();
+    report(done, result);
     settle();
 }
 
@@ -203,7 +224,7 @@ void SendEngine::settle() {
 
 void SendEngine::release() {
     m_released = true;
-    dropQueue();
+    dropQueue(droppedReason());
     disconnect(this, &SendEngine::requestFinished, nullptr, nullptr);
     disconnect(this, &SendEngine::idle, nullptr, nullptr);
     if (!isPosting() && m_lingering == 0)

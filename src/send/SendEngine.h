@@ -39,9 +39,17 @@ public:
     // other than 0 is handed to the outcome sink with the request's end.
     quint64 enqueue(const QString& url, const QByteArray& body, const QByteArray& headerLines, Kind kind,
                     qint64 tag = 0);
-    // Drops every queued request that has not reached the wire.
-    void cancelQueued();
+    // Drops every queued request that has not reached the wire; returns how many.
+    int cancelQueued(const QString& reason = droppedReason());
+    // Drops the queued requests from firstId on, but only while none of them has reached the
+    // wire (firstId is still first in the queue); returns how many. A message of several
+    // requests is thereby withdrawn whole or not at all.
+    int withdrawFrom(quint64 firstId, const QString& reason);
+    // What the outcome sink hears of a request dropped without a reason of its own.
+    static QString droppedReason();
     int queued() const { return int(m_queue.size()); }
+    // The id the next enqueue() gives.
+    quint64 nextRequestId() const { return m_nextId; }
     // Single-send requests wait for a late reply (see the class comment).
     void setLateReplies(bool on) { m_lateReplies = on; }
     // Requests still waiting for a late reply.
@@ -77,7 +85,8 @@ private:
     GatewayPoster* newPoster();
     void pump();
     void reportUnpostable();
-    void dropQueue();
+    int dropQueue(const QString& reason);
+    void refuseCurrent(const QString& error);
     void detachCurrent();
     void onFinished(const GatewayPoster::Result& result);
     void onLateFinished(GatewayPoster* poster, const Pending& request, const GatewayPoster::Result& result);
@@ -95,6 +104,7 @@ private:
     bool m_holding = false;
     bool m_lateReplies = false;
     bool m_unpostable = false; // a request that could not be posted, its end still to be reported
+    QString m_unpostableError;
     int m_lingering = 0;
     QTimer m_detachTimer;
 };

@@ -28,8 +28,12 @@ QString skippedText(const MultiSmsEntry& entry) {
 
 MultiSmsSide::MultiSmsSide(frmMain* main) : m_main(main) {
     SendController& sender = main->sender();
+    // The engine has the next request on the wire by now: the one after is built meanwhile.
     m_replyConnection = QObject::connect(&sender, &SendController::bulkRequestEnded, main,
-                                         [this](const RequestOutcome& outcome) { logOutcome(outcome); });
+                                         [this](const RequestOutcome& outcome) {
+                                             logOutcome(outcome);
+                                             advance();
+                                         });
     m_idleConnection = QObject::connect(&sender.engine(), &SendEngine::idle, main, [this] { advance(); });
     m_paceTimer.setSingleShot(true);
     QObject::connect(&m_paceTimer, &QTimer::timeout, main, [this] { advance(); });
@@ -101,8 +105,10 @@ frmMultiSMS* MultiSmsSide::ensureWindow() {
 
 // Its own top-level window: it outlives the main window while the user still reads it.
 frmMultiSMSLog* MultiSmsSide::ensureLog() {
-    if (!m_log)
+    if (!m_log) {
         m_log = new frmMultiSMSLog(nullptr);
+        QObject::connect(m_log, &frmMultiSMSLog::cancelRequested, m_main, [this] { withdrawQueued(); });
+    }
     return m_log;
 }
 
@@ -191,6 +197,8 @@ void MultiSmsSide::sendMultiSMS() {
     frmMultiSMSLog* log = ensureLog();
     m_pace = BulkPace(BulkPace::storedPerMinute());
     m_next = 0;
+    m_queuedFirst = 0;
+    m_withdrawnEntry = -1;
     m_counts = {};
     m_cutShort = false;
     beginJournalRun();
@@ -241,20 +249,23 @@ void MultiSmsSide::advance() {
             m_running = false;
             return;
         }
-        if (!m_main->sender().engine().isIdle())
-            return; // the engine's idle signal brings the run back here
+        SendEngine& engine = m_main->sender().engine();
         if (m_next >= m_entries.size()) {
             // Only once every request has ended, so the summary counts them all.
-            finishRun(!m_cutShort);
+            if (engine.isIdle())
+                finishRun(!m_cutShort);
             return;
         }
         const MultiSmsEntry entry = m_entries.at(m_next);
+        const bool behind = !engine.isIdle();
+        if (behind && !mayQueueBehind(entry, m_next))
+            return; // the end of the request on the wire brings the run back here
         const int i = ++m_next;
         if (m_log->cancelSend()) {
             m_cutShort = true;
             m_log->setStatus(BulkRun::kCancelling);
             if (!skippedByContinuation(i - 1))
-                cancelEntry(entry);
+                cancelEntry(entry, i - 1);
         } else {
             const QString number = BulkRun::recipientNumber(entry.number);
             if (skippedByContinuation(i - 1)) {
@@ -270,6 +281,8 @@ void MultiSmsSide::advance() {
                 --m_next; // this entry again when its time has come
                 return;
             } else {
+                m_queuedFirst = behind ? engine.nextRequestId() : 0;
+                m_queuedEntry = i - 1;
                 const bool sent = sendEntry(entry, number);
                 // Counted from when the request was recorded and handed on.
                 m_pace.markSent();
@@ -288,6 +301,29 @@ void MultiSmsSide::advance() {
     }
 }
 
+// One entry may wait in the engine's queue behind the request on the wire, built while the
+// gateway works on that one, so it goes out the moment the reply is in. Only an entry that is
+// sent, so the log keeps the list's order; none with a pace, and none once cancelled.
+bool MultiSmsSide::mayQueueBehind(const MultiSmsEntry& entry, int index) const {
+    const SendEngine& engine = m_main->sender().engine();
+    if (engine.queued() > 0 || !engine.isPosting() || m_pace.perMinute() > 0 || m_log->cancelSend() ||
+        skippedByContinuation(index))
+        return false;
+    const QString number = BulkRun::recipientNumber(entry.number);
+    return !number.isEmpty() && !m_optOut.contains(number);
+}
+
+// A cancel takes back the entry still waiting in the queue: it has not gone out, and goes no
+// more. The run then meets it again as the first entry the cancel leaves out.
+void MultiSmsSide::withdrawQueued() {
+    if (!m_running || !m_main || m_queuedFirst == 0)
+        return;
+    if (m_main->sender().engine().withdrawFrom(std::exchange(m_queuedFirst, 0), cancelledReply()) == 0)
+        return;
+    m_withdrawnEntry = m_queuedEntry;
+    m_next = m_queuedEntry;
+}
+
 // With a pace set, the next request waits for its turn. The run looks in again at least every
 // quarter second, so a cancel is seen at once even at one message a minute.
 bool MultiSmsSide::pacedLater() {
@@ -301,11 +337,11 @@ bool MultiSmsSide::pacedLater() {
 
 // An entry the cancelled run leaves out is not sent, and its rows in the journal say so: a
 // later run of the list offers it again.
-void MultiSmsSide::cancelEntry(const MultiSmsEntry& entry) {
+void MultiSmsSide::cancelEntry(const MultiSmsEntry& entry, int index) {
     m_counts.add(JournalOutcome::NotSent);
     m_counts.cancelled = true;
     const QString number = BulkRun::recipientNumber(entry.number);
-    if (number.isEmpty())
+    if (number.isEmpty() || index == m_withdrawnEntry)
         return;
     m_action.entryIndex = m_next - 1;
     m_main->sender().recordNotSent(m_action, number, BulkRun::personalise(m_template, entry), entry.name,

@@ -70,8 +70,10 @@ private:
     QList<MultiSmsEntry> entriesToSend(const QList<MultiSmsEntry>& entries) const;
     void advance();
     bool pacedLater();
+    bool mayQueueBehind(const MultiSmsEntry& entry, int index) const;
+    void withdrawQueued();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
-    void cancelEntry(const MultiSmsEntry& entry);
+    void cancelEntry(const MultiSmsEntry& entry, int index);
     void finishRun(bool complete);
     void logOutcome(const RequestOutcome& outcome);
 
@@ -98,6 +100,9 @@ private:
     SendController::Action m_action;
     int m_next = 0;
     bool m_inEntry = false;
+    quint64 m_queuedFirst = 0; // the engine's first request of the entry waiting behind the one on the wire
+    int m_queuedEntry = -1;    // that entry
+    int m_withdrawnEntry = -1; // that entry, taken back by a cancel: its rows are written already
     RequestOutcome::Counts m_counts;
     QMetaObject::Connection m_idleConnection;
     QMetaObject::Connection m_replyConnection;

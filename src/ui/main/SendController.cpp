@@ -154,8 +154,12 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
     const QByteArray body = SendRequest::body(f);
     const QString url = SendRequest::endpoint(mUrls::instance().SendSMS(), mUrls::instance().CronSMS(),
                                               action.job.has_value());
-    // Journalled before it can reach the wire, so a crash leaves it marked as possibly sent.
-    const qint64 journalId = journalRequest(action, options, number, text, name, url, part, parts);
+    // Journalled before it can reach the wire: a crash leaves it unsent while it waits in the
+    // engine's queue and possibly sent once it is being written.
+    const qint64 journalId =
+        g_journalEnabled ? recordEntry(journalEntry(action, options, number, text, name, url, part, parts),
+                                       action.bulkMode, true)
+                         : 0;
     if (action.bulkMode && g_journalEnabled && journalId <= 0) {
         // A run that goes on unrecorded could send again on resume what went out here.
         m_journalRefusal = bulkJournalRefusalText(m_journal->journal().lastError());
@@ -189,13 +193,13 @@ qint64 SendController::journalRequest(const Action& action, const SendOptions& o
                        action.bulkMode);
 }
 
-qint64 SendController::recordEntry(const JournalEntry& e, bool bulk) {
+qint64 SendController::recordEntry(const JournalEntry& e, bool bulk, bool queued) {
     // A bulk run's requests follow one another at once: their rows are committed in batches.
     m_lastRecordedBulk = bulk;
     if (!bulk)
         return m_journal->recordRequest(e);
     m_recordingBulk = true;
-    const qint64 id = m_journal->recordBulkRequest(e);
+    const qint64 id = queued ? m_journal->recordQueuedRequest(e) : m_journal->recordBulkRequest(e);
     m_recordingBulk = false;
     return id;
 }

@@ -121,7 +121,8 @@ private:
     qint64 journalRequest(const Action& action, const SendOptions& options, const QString& number,
                           const QString& text, const QString& name, const QString& endpoint, int part,
                           int parts);
-    qint64 recordEntry(const JournalEntry& entry, bool bulk);
+    // queued: the row of a bulk request that may wait in the engine's queue.
+    qint64 recordEntry(const JournalEntry& entry, bool bulk, bool queued = false);
     static JournalEntry journalEntry(const Action& action, const SendOptions& options, const QString& number,
                                      const QString& text, const QString& name, const QString& endpoint,
                                      int part, int parts);

@@ -285,7 +285,8 @@ void tst_velmoraSend::jsonLines() {
 }
 
 // Ctrl+C while the first of three requests waits at the gateway: that one is heard out and
-// journalled, the other two never go out.
+// journalled, the other two never go out. The second, already waiting behind the first, is
+// journalled as not sent.
 void tst_velmoraSend::interruptLetsRequestEnd() {
     QVERIFY(m_provider.setFault(QStringLiteral("SendSMS"), QStringLiteral("delay:1500")));
     QProcess p;
@@ -300,7 +301,7 @@ void tst_velmoraSend::interruptLetsRequestEnd() {
     QVERIFY2(out.contains(QStringLiteral("Fertig: 1 bestätigt, 0 abgelehnt, 0 unklar, 1 nicht gesendet")),
              qPrintable(out));
     QCOMPARE(m_provider.receivedBodies(QStringLiteral("SendSMS")).size(), 1);
-    QCOMPARE(journalOutcomes(), QStringList{QStringLiteral("confirmed")});
+    QCOMPARE(journalOutcomes(), (QStringList{QStringLiteral("confirmed"), QStringLiteral("notsent")}));
 }
 
 void tst_velmoraSend::refuses_data() {

@@ -78,6 +78,8 @@ private slots:
 
     void personalisedBodiesAndLog();
     void cancelDuringFirstRequest();
+    void cancelLeavesEachMessageWhole_data();
+    void cancelLeavesEachMessageWhole();
     void reimportedListOffersItsInterruptedRun();
     void startUpNoticeOfInterruptedRun_data();
     void startUpNoticeOfInterruptedRun();
@@ -286,6 +288,47 @@ void TestBulkRun::cancelDuringFirstRequest() {
     QCOMPARE(rows.at(0).recipientNumber, QString("0049170333"));
     QCOMPARE(rows.at(0).text, QString("Hallo C"));
     QCOMPARE(rows.at(2).outcome, JournalOutcome::Confirmed);
+}
+
+void TestBulkRun::cancelLeavesEachMessageWhole_data() {
+    QTest::addColumn<int>("longEntry");   // the entry whose message takes two SMS
+    QTest::addColumn<QList<int>>("sent"); // requests per entry
+    // Its second part waits behind the first when the cancel comes: it still goes out.
+    QTest::newRow("long message on the wire") << 0 << QList<int>{2, 0, 0};
+    // The next message, built while the first is on the wire, waits whole behind it: it is
+    // taken back whole.
+    QTest::newRow("long message waiting behind") << 1 << QList<int>{1, 0, 0};
+}
+
+// A cancel while the first request is on the wire never cuts a message in two, and nothing
+// waiting behind that request goes out.
+void TestBulkRun::cancelLeavesEachMessageWhole() {
+    QFETCH(int, longEntry);
+    QFETCH(QList<int>, sent);
+    QList<Entry> entries{
+        {"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}};
+    entries[longEntry].frei1 = QString(170, u'x');
+    startMain(entries, "Hallo %name% %frei1%");
+    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    m_prompter->queueButton(QMessageBox::Yes);
+    m_main->sendAction();
+    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
+                              15000);
+    QVERIFY(m_main->sender().engine().isIdle());
+    QHash<QByteArray, int> perNumber;
+    for (const QByteArray& body : m_provider.receivedBodies("SendSMS"))
+        ++perNumber[fieldsOf(body).value(QStringLiteral("empfaenger"))];
+    for (int i = 0; i < entries.size(); ++i)
+        QCOMPARE(perNumber.value(entries[i].number.toLatin1()), sent[i]);
+    // Every row has its end: sent ones confirmed, the others not sent because of the cancel.
+    m_main->sender().journal().commit();
+    for (const JournalEntry& row : SendJournal(m_dir->filePath("journal.sqlite")).entries()) {
+        const bool wasSent = sent[row.entryIndex] > 0;
+        QCOMPARE(row.outcome, wasSent ? JournalOutcome::Confirmed : JournalOutcome::NotSent);
+        if (!wasSent)
+            QCOMPARE(row.reply, MultiSmsSide::cancelledReply());
+    }
 }
 
 void TestBulkRun::resumeQuestionsCountInGerman_data() {

@@ -7,6 +7,7 @@
 #include "core/mOptionen.h"
 #include "core/mUrls.h"
 #include "core/tools.h"
+#include "journal/SendJournal.h"
 #include "ui/main/frmMain.h"
 #include "ui/main/frmSplash.h"
 
@@ -42,6 +43,8 @@ public:
                 f.write(QByteArray("\r\n") + extraOem.toUtf8());
         }
         tools::setProgramDirForTests(dir.path());
+        // A journal of the case's own: an earlier run's rows would bring questions of their own.
+        SendJournal::setDefaultPathForTests(dir.filePath(QStringLiteral("journal.sqlite")));
         resetSingletons();
     }
 
@@ -68,6 +71,7 @@ public:
 
     ~MainFixture() {
         tools::setProgramDirForTests(QString());
+        SendJournal::setDefaultPathForTests(QString());
         ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
         ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, QString());
         resetSingletons();

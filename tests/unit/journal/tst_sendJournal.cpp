@@ -43,6 +43,8 @@ private slots:
     void bulkRowsReachOtherReadersSoonAndInTheirRun();
     void requestsOfAKilledWriterAreTakenOver();
     void killedWritersRequestKeepsEveryField();
+    void queuedRequestOfAKilledWriter_data();
+    void queuedRequestOfAKilledWriter();
     void rowsOfAWriterThatIsGoneBecomeUnknown_data();
     void rowsOfAWriterThatIsGoneBecomeUnknown();
     void journalOfTheEarlierVersionIsTakenOn();
@@ -174,8 +176,8 @@ void tst_sendJournal::filters_data() {
     QTest::addColumn<QStringList>("expected");
     const QString any;
     QTest::newRow("nothing") << any << any << -1 << -1 << any
-                             << QStringList{"mit Leerzeichen", "heute", "50% Rabatt", "gestern",
-                                            "vor zehn Tagen"};
+                             << QStringList{"mit Leerzeichen", "heute",  "50% Rabatt", "gestern",
+                                            "vor zehn Tagen",  "wartet", "unterwegs"};
     QTest::newRow("text") << QStringLiteral("tag") << any << -1 << -1 << any << QStringList{"vor zehn Tagen"};
     QTest::newRow("name") << QStringLiteral("Schmidt") << any << -1 << -1 << any << QStringList{"gestern"};
     QTest::newRow("percent is no wildcard")
@@ -188,8 +190,12 @@ void tst_sendJournal::filters_data() {
     QTest::newRow("from yesterday") << any << any << 1 << -1 << any
                                     << QStringList{"heute", "50% Rabatt", "gestern"};
     QTest::newRow("only yesterday") << any << any << 1 << 1 << any << QStringList{"gestern"};
-    QTest::newRow("up to five days ago") << any << any << -1 << 5 << any << QStringList{"vor zehn Tagen"};
+    QTest::newRow("up to five days ago")
+        << any << any << -1 << 5 << any << QStringList{"vor zehn Tagen", "wartet", "unterwegs"};
     QTest::newRow("outcome") << any << any << -1 << -1 << QStringLiteral("refused") << QStringList{"gestern"};
+    // "ausstehend": on the wire, or queued behind the request on the wire.
+    QTest::newRow("waiting") << any << any << -1 << -1 << QStringLiteral("pending")
+                             << QStringList{"wartet", "unterwegs"};
     // A number is found however it is written: blanks, "+49", "0049" or the leading "0".
     QTest::newRow("number with blanks")
         << any << QStringLiteral(" 0 172 ") << -1 << -1 << any << QStringList{"gestern", "vor zehn Tagen"};
@@ -222,6 +228,10 @@ void tst_sendJournal::filters() {
         e.time = QDateTime(now.date().addDays(-daysAgo), QTime(12, 0, secs));
         QVERIFY(journal.record(e) > 0);
     };
+    add(QStringLiteral("Unterwegs"), QStringLiteral("00491801"), QStringLiteral("unterwegs"), 20,
+        JournalOutcome::Pending, 0);
+    add(QStringLiteral("Wartend"), QStringLiteral("00491802"), QStringLiteral("wartet"), 20,
+        JournalOutcome::Queued, 1);
     add(QStringLiteral("Alt"), QStringLiteral("00491721"), QStringLiteral("vor zehn Tagen"), 10,
         JournalOutcome::Confirmed, 0);
     add(QStringLiteral("Schmidt"), QStringLiteral("00491722"), QStringLiteral("gestern"), 1,
@@ -502,6 +512,49 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
     QCOMPARE(intentLogs(dir).size(), 1);
     QVERIFY(living.commitIntents());
     QCOMPARE(reader.entries().size(), 3);
+}
+
+void tst_sendJournal::queuedRequestOfAKilledWriter_data() {
+    QTest::addColumn<bool>("marked");    // it was about to be written when the writer was killed
+    QTest::addColumn<bool>("committed"); // its row was in the journal before the kill
+    QTest::addColumn<JournalOutcome>("outcome");
+    QTest::newRow("waiting in the queue") << false << false << JournalOutcome::NotSent;
+    QTest::newRow("waiting in the queue, row committed") << false << true << JournalOutcome::NotSent;
+    QTest::newRow("being written") << true << false << JournalOutcome::Unknown;
+    QTest::newRow("being written, row committed before") << true << true << JournalOutcome::Unknown;
+}
+
+// A request that waited behind the one on the wire never went out; one that was being written
+// may have.
+void tst_sendJournal::queuedRequestOfAKilledWriter() {
+    QFETCH(bool, marked);
+    QFETCH(bool, committed);
+    QFETCH(JournalOutcome, outcome);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        SendJournal writer(path);
+        JournalEntry e = row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("wartet"));
+        e.outcome = JournalOutcome::Queued;
+        const qint64 id = writer.recordIntent(e);
+        if (id <= 0 || (committed && !writer.commitIntents()) || (marked && !writer.markWriting(id)))
+            ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+
+    SendJournal reader(path);
+    const QList<JournalEntry> rows = reader.entries();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).outcome, outcome);
+    QCOMPARE(rows.at(0).reply,
+             outcome == JournalOutcome::Unknown
+                 ? SendJournal::writerGoneText()
+                 : QStringLiteral("Das Programm wurde beendet, bevor die Nachricht abgeschickt wurde."));
 }
 
 // The intent log is written by hand and read by QDataStream: every field, texts beyond Latin-1,

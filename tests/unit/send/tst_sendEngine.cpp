@@ -17,7 +17,8 @@ public:
         ++ended;
         written += result.written ? 1 : 0;
     }
-    void requestDropped(qint64) override { ++dropped; }
+    void requestDropped(qint64, const QString&) override { ++dropped; }
+    bool requestWriting(qint64) override { return true; }
     int ended = 0;
     int written = 0;
     int dropped = 0;
