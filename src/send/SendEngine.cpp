@@ -133,7 +133,7 @@ void SendEngine::pump() {
     }
     const bool waitsLate = m_lateReplies && m_current.kind == Kind::Single;
     m_poster->setTimeoutMs(waitsLate ? qMax(g_lateReplyMs, g_transferTimeoutMs) : g_transferTimeoutMs);
-    if (!m_poster->post(HttpClient::toUrl(m_current.url), m_current.body, m_current.headers)) {
+    if (!m_poster->post(urlOf(m_current.url), m_current.body, m_current.headers)) {
         refuseCurrent(QStringLiteral("Die Adresse des SMS Gateways ist ungültig."));
         return;
     }
@@ -143,6 +143,15 @@ void SendEngine::pump() {
     }
     if (waitsLate)
         m_detachTimer.start(g_transferTimeoutMs);
+}
+
+// A run posts to one address: it is parsed once, not per request.
+const QUrl& SendEngine::urlOf(const QString& url) {
+    if (url != m_urlText || m_url.isEmpty()) {
+        m_urlText = url;
+        m_url = HttpClient::toUrl(url);
+    }
+    return m_url;
 }
 
 // Said from the event loop: a receiver that queues the next request from its handler must not

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 // The queue of a window's gateway requests: one on the wire at a time, each written once.
@@ -84,6 +85,7 @@ private:
 
     GatewayPoster* newPoster();
     void pump();
+    const QUrl& urlOf(const QString& url);
     void reportUnpostable();
     int dropQueue(const QString& reason);
     void refuseCurrent(const QString& error);
@@ -105,6 +107,8 @@ private:
     bool m_lateReplies = false;
     bool m_unpostable = false; // a request that could not be posted, its end still to be reported
     QString m_unpostableError;
+    QString m_urlText; // the address last posted to, and its parsed form
+    QUrl m_url;
     int m_lingering = 0;
     QTimer m_detachTimer;
 };
