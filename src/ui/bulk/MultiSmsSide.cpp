@@ -288,8 +288,13 @@ void MultiSmsSide::advance() {
                 m_pace.markSent();
                 if (!sent || !m_running) {
                     // Nothing more can go out (see sendEntry), or the window closed meanwhile.
-                    if (m_running)
-                        finishRun(false);
+                    // A request still on the wire ends first, so the summary counts it.
+                    if (m_running) {
+                        m_next = int(m_entries.size());
+                        m_cutShort = true;
+                        if (engine.isIdle())
+                            finishRun(false);
+                    }
                     return;
                 }
             }

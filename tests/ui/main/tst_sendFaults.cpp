@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -532,6 +533,15 @@ void tst_sendFaults::journalFailingMidRunStopsAndResumes() {
                  qPrintable(log->logText().left(2000)));
         sent = int(provider().receivedBodies(send).size());
         QVERIFY(sent < kEntries);
+        // The summary comes once the request still on the wire at the stop has ended too: it
+        // counts that one, and no reply stands above it.
+        const QStringList lines = log->logText().split(QStringLiteral("\r\n"));
+        const qsizetype summary = lines.indexOf(QRegularExpression(QStringLiteral(".*Ergebnis: .*")));
+        QVERIFY(summary >= 0);
+        QVERIFY2(lines.at(summary).contains(QStringLiteral("Ergebnis: %1 bestätigt").arg(sent)),
+                 qPrintable(lines.at(summary)));
+        for (qsizetype i = 0; i < summary; ++i)
+            QVERIFY2(!lines.at(i).contains(GatewayReply::kSentPhrase), qPrintable(lines.at(i)));
         w.reset();
     }
 
