@@ -152,7 +152,7 @@ void TestBulkRun::cleanup() {
 }
 
 // Sends the list of the bulk window and cancels while its first request is on the wire: the run
-// ends with that request alone sent.
+// ends with that request's message alone sent.
 void TestBulkRun::cutShortAfterFirstRequest() {
     QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
@@ -309,12 +309,7 @@ void TestBulkRun::cancelLeavesEachMessageWhole() {
         {"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}};
     entries[longEntry].frei1 = QString(170, u'x');
     startMain(entries, "Hallo %name% %frei1%");
-    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
-    m_prompter->queueButton(QMessageBox::Yes);
-    m_main->sendAction();
-    QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
-                              15000);
+    cutShortAfterFirstRequest();
     QVERIFY(m_main->sender().engine().isIdle());
     QHash<QByteArray, int> perNumber;
     for (const QByteArray& body : m_provider.receivedBodies("SendSMS"))

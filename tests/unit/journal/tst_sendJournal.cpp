@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -62,6 +63,7 @@ private:
                             JournalOutcome outcome = JournalOutcome::Pending);
     static JournalEntry scheduledPart(const QString& name, const QString& number, const QString& text);
     static GatewayPoster::Result confirmedReply();
+    static bool killedWhileWriting(const QString& path, const std::function<bool(SendJournal&)>& work);
 };
 
 QStringList tst_sendJournal::intentLogs(const QTemporaryDir& dir) {
@@ -112,6 +114,21 @@ JournalEntry tst_sendJournal::scheduledPart(const QString& name, const QString& 
     e.jobStart = QStringLiteral("01.01.2027 10:00");
     e.jobRule = QStringLiteral("0 10 * * *");
     return e;
+}
+
+// A writer in a process of its own does its work and is killed before it closes the journal.
+bool tst_sendJournal::killedWhileWriting(const QString& path, const std::function<bool(SendJournal&)>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        SendJournal writer(path);
+        if (!work(writer))
+            ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
 }
 
 // The gateway's answer for a message it took.
@@ -480,22 +497,16 @@ void tst_sendJournal::requestsOfAKilledWriterAreTakenOver() {
     const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
     SendJournal living(path);
     QVERIFY(living.recordIntent(row(QStringLiteral("L"), QStringLiteral("9"), QStringLiteral("lebt"))) > 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        SendJournal writer(path);
+    QVERIFY(killedWhileWriting(path, [](SendJournal& writer) {
         const qint64 a =
             writer.recordIntent(row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("bestätigt")));
         // A batch committed while the first request is on the wire.
         if (!writer.commitIntents())
-            ::_exit(1);
+            return false;
         writer.stageOutcome({a, JournalOutcome::Confirmed, QStringLiteral("ok"), QDateTime()});
         writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("unterwegs")));
-        ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+        return true;
+    }));
     QCOMPARE(intentLogs(dir).size(), 2);
 
     // The killed writer's requests become rows: the one it heard back from with its outcome,
@@ -532,20 +543,11 @@ void tst_sendJournal::queuedRequestOfAKilledWriter() {
     QFETCH(JournalOutcome, outcome);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        SendJournal writer(path);
-        JournalEntry e = row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("wartet"));
-        e.outcome = JournalOutcome::Queued;
-        const qint64 id = writer.recordIntent(e);
-        if (id <= 0 || (committed && !writer.commitIntents()) || (marked && !writer.markWriting(id)))
-            ::_exit(1);
-        ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+    QVERIFY(killedWhileWriting(path, [&](SendJournal& writer) {
+        const qint64 id = writer.recordIntent(
+            row(QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("wartet"), JournalOutcome::Queued));
+        return id > 0 && (!committed || writer.commitIntents()) && (!marked || writer.markWriting(id));
+    }));
 
     SendJournal reader(path);
     const QList<JournalEntry> rows = reader.entries();
@@ -568,19 +570,13 @@ void tst_sendJournal::killedWritersRequestKeepsEveryField() {
     e.jobEnd = QLatin1String("");
     e.runId = QStringLiteral("run-ä");
     e.entryIndex = 70000;
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        SendJournal writer(path);
+    QVERIFY(killedWhileWriting(path, [&e](SendJournal& writer) {
         const qint64 first = writer.recordIntent(e);
         writer.stageOutcome({first, JournalOutcome::Refused, QStringLiteral("Nummer ungültig ©"),
                              QDateTime(QDate(2027, 3, 4), QTime(5, 6, 8, 1), QTimeZone::utc())});
         writer.recordIntent(row(QStringLiteral("B"), QStringLiteral("2"), QStringLiteral("zwei")));
-        ::kill(::getpid(), SIGKILL);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFSIGNALED(status));
+        return true;
+    }));
 
     SendJournal reader(path);
     const QList<JournalEntry> rows = reader.entries();
