@@ -1,6 +1,5 @@
 #include "ui/main/frmMain.h"
 
-#include "controls/CTooltip.h"
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
 #include "core/Branding.h"
@@ -29,8 +28,8 @@
 #include "platform/gui/Prompter.h"
 #include "platform/gui/TrayHost.h"
 #include "ui/account/frmLogin.h"
-#include "ui/info/UpdateCheck.h"
 #include "ui/journal/frmGesendet.h"
+#include "ui/main/BalloonTips.h"
 #include "ui/main/BulkSide.h"
 #include "ui/main/DesignedSize.h"
 #include "ui/main/DockedWindows.h"
@@ -94,6 +93,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     tmCredits->start(g_creditsClockMs);
     m_docked = std::make_unique<DockedWindows>(this);
     m_tray = std::make_unique<MainTray>(this, *m_docked);
+    m_balloons = std::make_unique<BalloonTips>(this, ui);
     connect(m_tray.get(), &MainTray::stateChanged, this, &frmMain::trayStateChanged);
 
     ui.build(this);
@@ -110,8 +110,7 @@ frmMain::~frmMain() {
         disconnect(w, nullptr, this, nullptr);
     m_docked->clear();
     m_bulk.reset();
-    delete m_tip;
-    m_tip = nullptr;
+    m_balloons.reset();
 }
 
 // ---- Wiring ---------------------------------------------------------------------------
@@ -165,24 +164,9 @@ void frmMain::wireUi() {
     // Leaving the number field with a text that is not a number puts the focus back.
     ui.txtNummer->installEventFilter(this);
 
-    // Balloon tips follow the mouse over these controls; the bare surface ends them.
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui.lblUpdate, ui.picUpdate, ui.lblCredits, ui.lvSignaturen,
-                                         ui.lvSignaturen->viewport(), ui.chkPrivat, ui.chkPublic}) {
-        w->setMouseTracking(true);
+    // Balloon tips follow the mouse over their controls; the bare surface ends them.
+    for (QWidget* w : m_balloons->track())
         w->installEventFilter(this);
-    }
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const bool bare = w == ui.surface || w == ui.boxPlatzhalter ||
-                          (w->metaObject() == &QWidget::staticMetaObject && w->layout() != nullptr);
-        if (bare) {
-            w->setMouseTracking(true);
-            w->installEventFilter(this);
-            m_bareSurfaces.insert(w);
-        }
-    }
-    setMouseTracking(true);
-    installEventFilter(this);
 }
 
 // ---- Load -----------------------------------------------------------------------------
@@ -390,10 +374,7 @@ void frmMain::loadRecipientHistory() {
     m_history->setMax(RecipientHistory::kMaxEntries);
     m_history->ReadSettings();
     fillHistoryCombo();
-    delete m_tip;
-    m_tip = new CTooltip();
-    m_tip->setStyle(1);
-    m_tip->setIcon(CTooltip::InfoIcon);
+    m_balloons->createTip();
 }
 
 void frmMain::fillHistoryCombo() {
@@ -979,6 +960,14 @@ void frmMain::SysTrayMouseEventHandler() {
     m_tray->toggle();
 }
 
+CTooltip* frmMain::balloon() const {
+    return m_balloons->tip();
+}
+
+bool frmMain::isTipShown() const {
+    return m_balloons->isShown();
+}
+
 TrayHost* frmMain::trayHost() const {
     return m_tray->host();
 }
@@ -989,78 +978,7 @@ void frmMain::changeEvent(QEvent* event) {
         m_tray->windowStateChanged();
 }
 
-// ---- Balloon tips ---------------------------------------------------------------------
-
-void frmMain::onMouseOver(QWidget* under) {
-    // Labels have no window of their own: the pointer over one is over the surface below.
-    bool windowless = true;
-    for (QWidget* w = under; w; w = w->parentWidget()) {
-        if (w == ui.lblUpdate || w == ui.picUpdate || w == ui.lblCredits || w == ui.lvSignaturen ||
-            w == ui.chkPrivat || w == ui.chkPublic) {
-            updateBalloon(w);
-            return;
-        }
-        if (w == this || m_bareSurfaces.contains(w)) {
-            if (windowless)
-                updateBalloon(nullptr);
-            return;
-        }
-        if (!qobject_cast<QLabel*>(w))
-            windowless = false;
-    }
-}
-
-void frmMain::updateBalloon(QWidget* over) {
-    if (!m_tip)
-        return;
-    struct Tip {
-        QWidget* control;
-        QString title;
-        QString text;
-        QWidget* tipWindow;
-    };
-    // Names the package manager where the installation is updated there, as the notice does.
-    const QString updateText = UpdateCheck::tipText();
-    const Tip tips[] = {
-        {ui.lblUpdate, UpdateCheck::tipTitle(), updateText, this},
-        {ui.picUpdate, UpdateCheck::tipTitle(), updateText, ui.picUpdate},
-        {ui.lblCredits, QStringLiteral("Guthaben"),
-         QStringLiteral(
-             "Zeigt Ihr verbleibendes Guthaben an.\r\nIn den 'Einstellungen' können Sie neue Credits "
-             "kaufen."),
-         this},
-        {ui.lvSignaturen, QStringLiteral("Signaturen"),
-         QStringLiteral(
-             "Signaturen können durch einen Doppelklick in die aktuelle Nachricht eingefügt werden.\r\n"
-             "Um die Signaturen zu bearbeiten öffnen Sie bitte das Kontextmenü."),
-         ui.lvSignaturen},
-        {ui.chkPrivat, QStringLiteral("Privates Telefonbuch"),
-         QStringLiteral("Selektieren Sie diese Häkchen wenn der Empfänger \r\nin Ihrem privaten Telefonbuch "
-                        "eingetragen werden soll."),
-         ui.chkPrivat},
-        {ui.chkPublic, QStringLiteral("Öffentliches Telefonbuch"),
-         QStringLiteral(
-             "Selektieren Sie diese Häkchen wenn der Empfänger \r\nin Ihrem öffentlichen Telefonbuch "
-             "eingetragen werden soll."),
-         ui.chkPublic},
-    };
-    for (const Tip& t : tips) {
-        if (over == t.control) {
-            if (!m_isTipShown) {
-                m_tip->setTitle(t.title);
-                m_tip->setTipText(t.text);
-                m_tip->Create(t.tipWindow);
-                m_isTipShown = true;
-            }
-            return;
-        }
-    }
-    // The bare surface (or the bulk counters) ends the tip.
-    if (m_isTipShown) {
-        m_tip->Destroy();
-        m_isTipShown = false;
-    }
-}
+// ---- Events --------------------------------------------------------------------------
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui.txtNummer && event->type() == QEvent::FocusOut) {
@@ -1073,13 +991,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
                     ui.txtNummer->setFocus(Qt::OtherFocusReason);
             });
     } else if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
-        // The same move reaches the parents of a control that ignores it; judge it once,
-        // by what lies under the pointer.
-        const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (QWidget* under = childAt(mapFromGlobal(global)))
-            onMouseOver(under);
-        else if (rect().contains(mapFromGlobal(global)))
-            onMouseOver(this);
+        m_balloons->pointerMoved(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1127,10 +1039,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         savePosition();
     saveSession();
 
-    if (m_tip) {
-        m_tip->Destroy();
-        m_isTipShown = false;
-    }
+    m_balloons->hide();
     if (m_bulk) {
         if (QWidget* w = m_bulk->bulkWindow())
             w->close();

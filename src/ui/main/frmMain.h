@@ -6,7 +6,6 @@
 #include "ui/main/MainWidgets.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class BalloonTips;
 class BulkSide;
 class CTooltip;
 class DockedWindows;
@@ -168,8 +168,8 @@ public:
     // ---- Test seams -------------------------------------------------------------------
     static void setCreditsClockIntervalForTests(int ms);
     int creditsClockTicks() const;
-    CTooltip* balloon() const { return m_tip; }
-    bool isTipShown() const { return m_isTipShown; }
+    CTooltip* balloon() const;
+    bool isTipShown() const;
 
 signals:
     // Every load step has run.
@@ -222,8 +222,6 @@ private:
     void renderBuiltInHeader();
     void onTimeout();
     void onCreditsTick();
-    void onMouseOver(QWidget* under);
-    void updateBalloon(QWidget* over);
     bool validateInput();
     void recordRecipient();
     void fillHistoryCombo();
@@ -241,14 +239,13 @@ private:
     HttpClient* m_iNet2 = nullptr;
     SendController* m_sender = nullptr;
     QTimer* tmCredits = nullptr;
-    CTooltip* m_tip = nullptr;
     std::unique_ptr<clsMRU> m_history;
     std::unique_ptr<BulkSide> m_bulk;
     QPointer<QWidget> m_phonebook;
     QPointer<QWidget> m_journalWindow;
     std::unique_ptr<DockedWindows> m_docked;
     std::unique_ptr<MainTray> m_tray;
-    QSet<QWidget*> m_bareSurfaces; // containers the pointer "touches" as the window surface
+    std::unique_ptr<BalloonTips> m_balloons;
 
     // Window state.
     bool m_isMultiSmsMode = false;
@@ -257,7 +254,6 @@ private:
     QString m_lastSmsText;
     QString m_lastStartTime;
     std::optional<CCronjob> m_currentJob;
-    bool m_isTipShown = false;
     int m_creditsTicks = 0;
     QPointer<frmSplash> m_splash;
     QPointer<FetchRequest> m_creditsRequest;
