@@ -56,6 +56,48 @@ QFrame* makeRule(QWidget* parent) {
     f->setFrameShadow(QFrame::Sunken);
     return f;
 }
+
+// A box of its own for a part of the window: children stacked, no margin at the sides.
+QVBoxLayout* makeArea(QWidget* box, const char* name, int top, int spacing) {
+    box->setObjectName(QLatin1String(name));
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, top, 0, 0);
+    v->setSpacing(spacing);
+    return v;
+}
+
+LinkLabel* makeLink(const QString& text, const char* name, QWidget* parent, const QColor& colour) {
+    auto* l = new LinkLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    MainWidgets::setTextColour(l, colour);
+    return l;
+}
+
+void underline(QWidget* w) {
+    QFont f = w->font();
+    f.setUnderline(true);
+    w->setFont(f);
+}
+
+// Shown and hidden by the program; the rows around it must not move when it hides.
+void keepPlaceWhenHidden(QWidget* w) {
+    QSizePolicy keep = w->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(keep);
+}
+
+// Label and figure pairs spread over the row.
+void fillCounterRow(QHBoxLayout* row, std::initializer_list<std::pair<QLabel*, QLineEdit*>> pairs) {
+    row->setSpacing(5);
+    bool first = true;
+    for (const auto& [label, figure] : pairs) {
+        if (!first)
+            row->addStretch();
+        first = false;
+        row->addWidget(label);
+        row->addWidget(figure);
+    }
+}
 } // namespace
 
 void MainWidgets::build(QWidget* window) {
@@ -173,36 +215,11 @@ QWidget* MainWidgets::buildRecipient() {
     Label4->setBuddy(cmbName);
 
     Label5 = makeLabel(QStringLiteral("Rufnummer"), "Label5", box);
-    cmbVorwahl = new QComboBox(box);
-    cmbVorwahl->setObjectName(QStringLiteral("cmbVorwahl"));
-    cmbVorwahl->setIconSize(QSize(16, 16));
-    cmbVorwahl->setMaxVisibleItems(16);
-    cmbVorwahl->setFixedWidth(108);
-    txtNummer = new QLineEdit(box);
-    txtNummer->setObjectName(QStringLiteral("txtNummer"));
-    txtNummer->setToolTip(RecipientCheck::kNumberTooltip);
-    tbPhonebook = makeButton(QString(), "tbPhonebook", box);
-    tbPhonebook->setToolTip(QStringLiteral("Öffnet das Telefonbuch"));
+    QHBoxLayout* numberRow = buildNumberRow(box);
     Label5->setBuddy(cmbVorwahl);
 
     Label14 = makeLabel(QStringLiteral("Nummer im Telefonbuch speichern als"), "Label14", box);
-    chkPrivat = new QCheckBox(QStringLiteral("privat"), box);
-    chkPrivat->setObjectName(QStringLiteral("chkPrivat"));
-    // Only the program grays it (while "öffentlich" is checked); a click just toggles it.
-    chkPrivat->setCheckState(Qt::Checked);
-    chkPublic = new QCheckBox(QStringLiteral("öffentlich"), box);
-    chkPublic->setObjectName(QStringLiteral("chkPublic"));
-
-    auto* numberRow = new QHBoxLayout();
-    numberRow->setSpacing(4);
-    numberRow->addWidget(cmbVorwahl);
-    numberRow->addWidget(txtNummer, 1);
-    numberRow->addWidget(tbPhonebook);
-    auto* bookRow = new QHBoxLayout();
-    bookRow->setSpacing(10);
-    bookRow->addWidget(chkPrivat);
-    bookRow->addWidget(chkPublic);
-    bookRow->addStretch();
+    QHBoxLayout* bookRow = buildBookRow(box);
 
     g->addWidget(Label4, 0, 0);
     g->addWidget(cmbName, 0, 1);
@@ -215,18 +232,65 @@ QWidget* MainWidgets::buildRecipient() {
     return box;
 }
 
+QHBoxLayout* MainWidgets::buildNumberRow(QWidget* parent) {
+    cmbVorwahl = new QComboBox(parent);
+    cmbVorwahl->setObjectName(QStringLiteral("cmbVorwahl"));
+    cmbVorwahl->setIconSize(QSize(16, 16));
+    cmbVorwahl->setMaxVisibleItems(16);
+    cmbVorwahl->setFixedWidth(108);
+    txtNummer = new QLineEdit(parent);
+    txtNummer->setObjectName(QStringLiteral("txtNummer"));
+    txtNummer->setToolTip(RecipientCheck::kNumberTooltip);
+    tbPhonebook = makeButton(QString(), "tbPhonebook", parent);
+    tbPhonebook->setToolTip(QStringLiteral("Öffnet das Telefonbuch"));
+    auto* numberRow = new QHBoxLayout();
+    numberRow->setSpacing(4);
+    numberRow->addWidget(cmbVorwahl);
+    numberRow->addWidget(txtNummer, 1);
+    numberRow->addWidget(tbPhonebook);
+    return numberRow;
+}
+
+QHBoxLayout* MainWidgets::buildBookRow(QWidget* parent) {
+    chkPrivat = new QCheckBox(QStringLiteral("privat"), parent);
+    chkPrivat->setObjectName(QStringLiteral("chkPrivat"));
+    // Only the program grays it (while "öffentlich" is checked); a click just toggles it.
+    chkPrivat->setCheckState(Qt::Checked);
+    chkPublic = new QCheckBox(QStringLiteral("öffentlich"), parent);
+    chkPublic->setObjectName(QStringLiteral("chkPublic"));
+    auto* bookRow = new QHBoxLayout();
+    bookRow->setSpacing(10);
+    bookRow->addWidget(chkPrivat);
+    bookRow->addWidget(chkPublic);
+    bookRow->addStretch();
+    return bookRow;
+}
+
 QWidget* MainWidgets::buildMessage() {
     auto* box = new QWidget(surface);
-    box->setObjectName(QStringLiteral("messageArea"));
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 4, 0, 0);
-    v->setSpacing(3);
+    QVBoxLayout* v = makeArea(box, "messageArea", 4, 3);
 
     // "Nachricht" and, in bulk mode, the placeholder buttons on the same line.
     auto* top = new QHBoxLayout();
     top->setSpacing(2);
     Label15 = makeLabel(QStringLiteral("Nachricht"), "Label15", box);
-    boxVariablesToolbar = makeBox("boxVariablesToolbar", box);
+    top->addWidget(Label15);
+    top->addStretch();
+    top->addWidget(buildPlaceholders(box));
+    v->addLayout(top);
+
+    txtSMS = new SmsTextEdit(box);
+    txtSMS->setObjectName(QStringLiteral("txtSMS"));
+    txtSMS->setFixedHeight(112);
+    Label15->setBuddy(txtSMS);
+    v->addWidget(txtSMS);
+    v->addWidget(buildReuseLink(box));
+    v->addLayout(buildOptionsRow(box));
+    return box;
+}
+
+QWidget* MainWidgets::buildPlaceholders(QWidget* parent) {
+    boxVariablesToolbar = makeBox("boxVariablesToolbar", parent);
     auto* ph = new QHBoxLayout(boxVariablesToolbar);
     ph->setContentsMargins(0, 0, 0, 0);
     ph->setSpacing(1);
@@ -239,44 +303,31 @@ QWidget* MainWidgets::buildMessage() {
     ph->addWidget(tbReplaceName);
     ph->addWidget(tbReplaceFrei1);
     ph->addWidget(tbReplaceFrei2);
-    QSizePolicy keep = boxVariablesToolbar->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    boxVariablesToolbar->setSizePolicy(keep);
+    keepPlaceWhenHidden(boxVariablesToolbar);
     boxVariablesToolbar->hide();
-    top->addWidget(Label15);
-    top->addStretch();
-    top->addWidget(boxVariablesToolbar);
-    v->addLayout(top);
+    return boxVariablesToolbar;
+}
 
-    txtSMS = new SmsTextEdit(box);
-    txtSMS->setObjectName(QStringLiteral("txtSMS"));
-    txtSMS->setFixedHeight(112);
-    Label15->setBuddy(txtSMS);
-    v->addWidget(txtSMS);
-
-    boxReuseLastSMS = makeBox("boxReuseLastSMS", box);
+QWidget* MainWidgets::buildReuseLink(QWidget* parent) {
+    boxReuseLastSMS = makeBox("boxReuseLastSMS", parent);
     auto* rl = new QHBoxLayout(boxReuseLastSMS);
     rl->setContentsMargins(0, 0, 0, 0);
     lblReuseText =
-        new LinkLabel(QStringLiteral("Klicken Sie hier um den Text der letzten SMS nochmals zu verwenden"),
-                      boxReuseLastSMS);
-    lblReuseText->setObjectName(QStringLiteral("lblReuseText"));
-    QFont uf = lblReuseText->font();
-    uf.setUnderline(true);
-    lblReuseText->setFont(uf);
-    setTextColour(lblReuseText, QColor(110, 110, 110));
+        makeLink(QStringLiteral("Klicken Sie hier um den Text der letzten SMS nochmals zu verwenden"),
+                 "lblReuseText", boxReuseLastSMS, QColor(110, 110, 110));
+    underline(lblReuseText);
     rl->addWidget(lblReuseText);
     rl->addStretch();
-    QSizePolicy keepReuse = boxReuseLastSMS->sizePolicy();
-    keepReuse.setRetainSizeWhenHidden(true);
-    boxReuseLastSMS->setSizePolicy(keepReuse);
+    keepPlaceWhenHidden(boxReuseLastSMS);
     boxReuseLastSMS->hide();
-    v->addWidget(boxReuseLastSMS);
+    return boxReuseLastSMS;
+}
 
+QHBoxLayout* MainWidgets::buildOptionsRow(QWidget* parent) {
     auto* opt = new QHBoxLayout();
     opt->setSpacing(6);
-    Label2 = makeLabel(QStringLiteral("Sendeoptionen"), "Label2", box);
-    optionsBar = new OptionsBar(box);
+    Label2 = makeLabel(QStringLiteral("Sendeoptionen"), "Label2", parent);
+    optionsBar = new OptionsBar(parent);
     optionsBar->setObjectName(QStringLiteral("optionsBar"));
     optionsBar->addPanel(QStringLiteral("absender"), QStringLiteral("Absenderkennung "),
                          QStringLiteral("SMS mit eigener Absenderkennung verschicken"));
@@ -287,15 +338,12 @@ QWidget* MainWidgets::buildMessage() {
     opt->addWidget(Label2);
     opt->addWidget(optionsBar);
     opt->addStretch();
-    v->addLayout(opt);
-    return box;
+    return opt;
 }
 
 QWidget* MainWidgets::buildSignatures() {
-    boxSignaturen = makeBox("boxSignaturen", surface);
-    auto* v = new QVBoxLayout(boxSignaturen);
-    v->setContentsMargins(0, 2, 0, 0);
-    v->setSpacing(2);
+    boxSignaturen = new QFrame(surface);
+    QVBoxLayout* v = makeArea(boxSignaturen, "boxSignaturen", 2, 2);
     auto* top = new QHBoxLayout();
     top->setSpacing(1);
     Label17 = makeLabel(QStringLiteral("Signaturen"), "Label17", boxSignaturen);
@@ -327,72 +375,57 @@ QWidget* MainWidgets::buildSignatures() {
 
 QWidget* MainWidgets::buildCounters() {
     auto* box = new QWidget(surface);
-    box->setObjectName(QStringLiteral("counterArea"));
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 2, 0, 0);
-    v->setSpacing(4);
+    QVBoxLayout* v = makeArea(box, "counterArea", 2, 4);
 
-    auto* single = new QHBoxLayout();
-    single->setSpacing(5);
     Label6 = makeLabel(QStringLiteral("Zeichen"), "Label6", box);
     txtZeichen = makeCounter("txtZeichen", box);
     Label9 = makeLabel(QStringLiteral("Anzahl SMS"), "Label9", box);
     txtAnzahlSMS = makeCounter("txtAnzahlSMS", box, Qt::AlignLeft);
     Label3 = makeLabel(QStringLiteral("Credits pro SMS"), "Label3", box);
     txtKostenProSMS = makeCounter("txtKostenProSMS", box);
-    single->addWidget(Label6);
-    single->addWidget(txtZeichen);
-    single->addStretch();
-    single->addWidget(Label9);
-    single->addWidget(txtAnzahlSMS);
-    single->addStretch();
-    single->addWidget(Label3);
-    single->addWidget(txtKostenProSMS);
+    auto* single = new QHBoxLayout();
+    fillCounterRow(single, {{Label6, txtZeichen}, {Label9, txtAnzahlSMS}, {Label3, txtKostenProSMS}});
     v->addLayout(single);
+    v->addWidget(buildBulkCounters(box));
+    v->addLayout(buildBalance(box));
+    return box;
+}
 
-    boxPlatzhalter = makeBox("boxPlatzhalter", box);
+QWidget* MainWidgets::buildBulkCounters(QWidget* parent) {
+    boxPlatzhalter = makeBox("boxPlatzhalter", parent);
     auto* bulk = new QHBoxLayout(boxPlatzhalter);
     bulk->setContentsMargins(0, 0, 0, 0);
-    bulk->setSpacing(5);
     Label20 = makeLabel(QStringLiteral("Zeichen"), "Label20", boxPlatzhalter);
     txtZeichenMultiSMS = makeCounter("txtZeichenMultiSMS", boxPlatzhalter);
     Label21 = makeLabel(QStringLiteral("Anzahl SMS"), "Label21", boxPlatzhalter);
     txtAnzahlMultiSMS = makeCounter("txtAnzahlMultiSMS", boxPlatzhalter);
     Label18 = makeLabel(QStringLiteral("SMS pro Nachricht"), "Label18", boxPlatzhalter);
     txtAnzahlProNachricht = makeCounter("txtAnzahlProNachricht", boxPlatzhalter, Qt::AlignLeft);
-    bulk->addWidget(Label20);
-    bulk->addWidget(txtZeichenMultiSMS);
-    bulk->addStretch();
-    bulk->addWidget(Label21);
-    bulk->addWidget(txtAnzahlMultiSMS);
-    bulk->addStretch();
-    bulk->addWidget(Label18);
-    bulk->addWidget(txtAnzahlProNachricht);
+    fillCounterRow(
+        bulk,
+        {{Label20, txtZeichenMultiSMS}, {Label21, txtAnzahlMultiSMS}, {Label18, txtAnzahlProNachricht}});
     boxPlatzhalter->hide();
-    v->addWidget(boxPlatzhalter);
+    return boxPlatzhalter;
+}
 
+QGridLayout* MainWidgets::buildBalance(QWidget* parent) {
     auto* balance = new QGridLayout();
     balance->setContentsMargins(0, 4, 0, 0);
     balance->setHorizontalSpacing(6);
     balance->setVerticalSpacing(1);
-    Label16 = makeLabel(QStringLiteral("Guthaben"), "Label16", box);
+    Label16 = makeLabel(QStringLiteral("Guthaben"), "Label16", parent);
     QFont bold = Label16->font();
     bold.setBold(true);
     Label16->setFont(bold);
-    lblCredits = makeLabel(CreditBalance::kNotLoggedIn, "lblCredits", box);
+    lblCredits = makeLabel(CreditBalance::kNotLoggedIn, "lblCredits", parent);
     lblCredits->setFont(bold);
-    lblBuyCredits = new LinkLabel(CreditBalance::kBuyCredits, box);
-    lblBuyCredits->setObjectName(QStringLiteral("lblBuyCredits"));
-    QFont uf = lblBuyCredits->font();
-    uf.setUnderline(true);
-    lblBuyCredits->setFont(uf);
-    setTextColour(lblBuyCredits, QColor(0, 0, 255));
+    lblBuyCredits = makeLink(CreditBalance::kBuyCredits, "lblBuyCredits", parent, QColor(0, 0, 255));
+    underline(lblBuyCredits);
     balance->addWidget(Label16, 0, 0);
     balance->addWidget(lblCredits, 0, 1);
     balance->addWidget(lblBuyCredits, 1, 0, 1, 2);
     balance->setColumnStretch(1, 1);
-    v->addLayout(balance);
-    return box;
+    return balance;
 }
 
 QWidget* MainWidgets::buildFooter() {
@@ -407,14 +440,10 @@ QWidget* MainWidgets::buildFooter() {
     picUpdate = new LinkLabel(QString(), foot);
     picUpdate->setObjectName(QStringLiteral("picUpdate"));
     picUpdate->setFixedSize(16, 16);
-    lblUpdate =
-        new LinkLabel(QStringLiteral("Es gibt eine neue Version. Zum Update bitte hier klicken."), foot);
-    lblUpdate->setObjectName(QStringLiteral("lblUpdate"));
-    setTextColour(lblUpdate, QColor(0, 0, 255));
+    lblUpdate = makeLink(QStringLiteral("Es gibt eine neue Version. Zum Update bitte hier klicken."),
+                         "lblUpdate", foot, QColor(0, 0, 255));
     for (QWidget* w : {static_cast<QWidget*>(picUpdate), static_cast<QWidget*>(lblUpdate)}) {
-        QSizePolicy keep = w->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        w->setSizePolicy(keep);
+        keepPlaceWhenHidden(w);
         w->hide();
     }
     update->addWidget(picUpdate);

@@ -6,6 +6,8 @@ class QCheckBox;
 class QColor;
 class QComboBox;
 class QFrame;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -102,9 +104,16 @@ private:
     QWidget* buildHeader();
     QWidget* buildToolRow();
     QWidget* buildRecipient();
+    QHBoxLayout* buildNumberRow(QWidget* parent);
+    QHBoxLayout* buildBookRow(QWidget* parent);
     QWidget* buildMessage();
+    QWidget* buildPlaceholders(QWidget* parent);
+    QWidget* buildReuseLink(QWidget* parent);
+    QHBoxLayout* buildOptionsRow(QWidget* parent);
     QWidget* buildSignatures();
     QWidget* buildCounters();
+    QWidget* buildBulkCounters(QWidget* parent);
+    QGridLayout* buildBalance(QWidget* parent);
     QWidget* buildFooter();
 
     QWidget* m_window = nullptr;
