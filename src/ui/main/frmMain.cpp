@@ -960,14 +960,6 @@ void frmMain::SysTrayMouseEventHandler() {
     m_tray->toggle();
 }
 
-CTooltip* frmMain::balloon() const {
-    return m_balloons->tip();
-}
-
-bool frmMain::isTipShown() const {
-    return m_balloons->isShown();
-}
-
 TrayHost* frmMain::trayHost() const {
     return m_tray->host();
 }
@@ -979,6 +971,14 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 // ---- Events --------------------------------------------------------------------------
+
+CTooltip* frmMain::balloon() const {
+    return m_balloons->tip();
+}
+
+bool frmMain::isTipShown() const {
+    return m_balloons->isShown();
+}
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui.txtNummer && event->type() == QEvent::FocusOut) {

@@ -29,8 +29,10 @@ class clsMRU;
 class frmSplash;
 
 // The composition window: one SMS is written and sent here, and every other function opens
-// from here. Controls carry their names as objectName. Windows of other modules plug in
-// through the public methods below; the bodies that open them live in frmMainPlugins.cpp.
+// from here. Its controls are built by MainWidgets and carry their names as objectName; docked
+// side windows, the tray and the balloon tips have classes of their own. Windows of other
+// modules plug in through the public methods below; the bodies that open them live in
+// frmMainPlugins.cpp.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
