@@ -3,10 +3,9 @@
 #include "bulk/MultiSmsEntry.h"
 #include "platform/gui/Prompter.h"
 #include "schedule/CCronjob.h"
+#include "ui/main/MainWidgets.h"
 
-#include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -14,33 +13,26 @@
 #include <memory>
 #include <optional>
 
+class BalloonTips;
 class BulkSide;
 class CTooltip;
+class DockedWindows;
 class FetchRequest;
 struct FetchResult;
 class HttpClient;
-class LinkLabel;
-class OptionsBar;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
+class MainTray;
 class QListWidgetItem;
-class QMenu;
 class SendController;
 struct RequestOutcome;
-class SmsTextEdit;
-class ToolbarButton;
 class TrayHost;
 class clsMRU;
 class frmSplash;
-class frmMinimizeWarning;
 
 // The composition window: one SMS is written and sent here, and every other function opens
-// from here. Controls carry their names as objectName. Windows of other modules plug in
-// through the public methods below; the bodies that open them live in frmMainPlugins.cpp.
+// from here. Its controls are built by MainWidgets and carry their names as objectName; docked
+// side windows, the tray and the balloon tips have classes of their own. Windows of other
+// modules plug in through the public methods below; the bodies that open them live in
+// frmMainPlugins.cpp.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -146,7 +138,7 @@ public:
     // ---- Tray -------------------------------------------------------------------------
     // A click on the tray icon: restore when minimised, minimise when normal.
     void SysTrayMouseEventHandler();
-    TrayHost* trayHost() const { return m_tray; }
+    TrayHost* trayHost() const;
 
     // ---- Other windows (bodies in frmMainPlugins.cpp) ---------------------------------
     // tbTerminversand: the scheduling dialog with lastStartTime(); a returned job is sent
@@ -178,8 +170,8 @@ public:
     // ---- Test seams -------------------------------------------------------------------
     static void setCreditsClockIntervalForTests(int ms);
     int creditsClockTicks() const;
-    CTooltip* balloon() const { return m_tip; }
-    bool isTipShown() const { return m_isTipShown; }
+    CTooltip* balloon() const;
+    bool isTipShown() const;
 
 signals:
     // Every load step has run.
@@ -209,16 +201,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildUi();
-    QWidget* buildHeader();
-    QWidget* buildToolRow();
-    QWidget* buildRecipient();
-    QWidget* buildMessage();
-    QWidget* buildSignatures();
-    QWidget* buildCounters();
-    QWidget* buildFooter();
     void wireUi();
-    void applyPictures();
     void fitHeight();
 
     // Field events.
@@ -241,105 +224,30 @@ private:
     void renderBuiltInHeader();
     void onTimeout();
     void onCreditsTick();
-    void onMouseOver(QWidget* under);
-    void updateBalloon(QWidget* over);
     bool validateInput();
     void recordRecipient();
     void fillHistoryCombo();
     void sendSingle();
     void saveSession();
     void savePosition();
-    void moveDocked();
-    void hideIntoTray();
-    void restoreFromTray();
     // The bulk window's side of bulk mode; null until that module is plugged in.
     std::unique_ptr<BulkSide> createBulkSide();
     // The phonebook window, docked by togglePhonebook(); null until plugged in.
     QWidget* createPhonebookWindow();
 
-    // Header.
-    QLabel* header = nullptr;
-    QLabel* lblHeader = nullptr;
-    QLabel* lblHeaderInfo = nullptr;
-    QLabel* imgInformation = nullptr;
-    QLabel* imgWarning = nullptr;
-    // Tool row.
-    ToolbarButton* tbSend = nullptr;
-    ToolbarButton* tbTerminversand = nullptr;
-    ToolbarButton* tbMultiSMS = nullptr;
-    ToolbarButton* tbAdmin = nullptr;
-    ToolbarButton* tbGesendet = nullptr;
-    ToolbarButton* tbOptions = nullptr;
-    ToolbarButton* tbHelp = nullptr;
-    // Recipient.
-    QLabel* Label4 = nullptr;
-    QComboBox* cmbName = nullptr;
-    QLabel* Label5 = nullptr;
-    QComboBox* cmbVorwahl = nullptr;
-    QLineEdit* txtNummer = nullptr;
-    ToolbarButton* tbPhonebook = nullptr;
-    QLabel* Label14 = nullptr;
-    QCheckBox* chkPrivat = nullptr;
-    QCheckBox* chkPublic = nullptr;
-    // Placeholders.
-    QFrame* boxVariablesToolbar = nullptr;
-    QLabel* Label1 = nullptr;
-    ToolbarButton* tbReplaceName = nullptr;
-    ToolbarButton* tbReplaceFrei1 = nullptr;
-    ToolbarButton* tbReplaceFrei2 = nullptr;
-    // Message.
-    QLabel* Label15 = nullptr;
-    SmsTextEdit* txtSMS = nullptr;
-    QFrame* boxReuseLastSMS = nullptr;
-    LinkLabel* lblReuseText = nullptr;
-    QLabel* Label2 = nullptr;
-    OptionsBar* optionsBar = nullptr;
-    // Signatures.
-    QFrame* boxSignaturen = nullptr;
-    QLabel* Label17 = nullptr;
-    QListWidget* lvSignaturen = nullptr;
-    ToolbarButton* tbAddSignature = nullptr;
-    ToolbarButton* tbEditSignature = nullptr;
-    ToolbarButton* tbDeleteSignature = nullptr;
-    QMenu* mnuSigPopup = nullptr;
-    // Counters.
-    QLabel* Label6 = nullptr;
-    QLineEdit* txtZeichen = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* txtAnzahlSMS = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* txtKostenProSMS = nullptr;
-    QFrame* boxPlatzhalter = nullptr;
-    QLabel* Label20 = nullptr;
-    QLineEdit* txtZeichenMultiSMS = nullptr;
-    QLabel* Label21 = nullptr;
-    QLineEdit* txtAnzahlMultiSMS = nullptr;
-    QLabel* Label18 = nullptr;
-    QLineEdit* txtAnzahlProNachricht = nullptr;
-    // Balance and footer.
-    QLabel* Label16 = nullptr;
-    QLabel* lblCredits = nullptr;
-    LinkLabel* lblBuyCredits = nullptr;
-    LinkLabel* picUpdate = nullptr;
-    LinkLabel* lblUpdate = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblCopyright = nullptr;
-    QWidget* m_surface = nullptr;
+    MainWidgets ui;
 
     // Invisible parts.
     HttpClient* m_iNet2 = nullptr;
     SendController* m_sender = nullptr;
     QTimer* tmCredits = nullptr;
-    TrayHost* m_tray = nullptr;
-    CTooltip* m_tip = nullptr;
     std::unique_ptr<clsMRU> m_history;
     std::unique_ptr<BulkSide> m_bulk;
-    QPointer<frmMinimizeWarning> m_minimizeWarning;
     QPointer<QWidget> m_phonebook;
     QPointer<QWidget> m_journalWindow;
-    QHash<QWidget*, bool> m_docked; // window -> match height
-    QSet<QWidget*> m_bareSurfaces;  // containers the pointer "touches" as the window surface
-    QList<QPointer<QWidget>> m_hiddenWithMe;
+    std::unique_ptr<DockedWindows> m_docked;
+    std::unique_ptr<MainTray> m_tray;
+    std::unique_ptr<BalloonTips> m_balloons;
 
     // Window state.
     bool m_isMultiSmsMode = false;
@@ -348,7 +256,6 @@ private:
     QString m_lastSmsText;
     QString m_lastStartTime;
     std::optional<CCronjob> m_currentJob;
-    bool m_isTipShown = false;
     int m_creditsTicks = 0;
     QPointer<frmSplash> m_splash;
     QPointer<FetchRequest> m_creditsRequest;
@@ -359,5 +266,4 @@ private:
     bool m_oemHeader = false;
     bool m_centreX = false; // no stored position: centred again once the size is final
     bool m_centreY = false;
-    bool m_inTray = false;
 };

@@ -48,9 +48,9 @@ void frmMain::closeSideWindows() {
 
 void frmMain::setUpdateNoticeVisible(bool visible) {
     if (visible)
-        lblUpdate->setText(UpdateCheck::noticeText()); // names the package manager where it updates
-    lblUpdate->setVisible(visible);
-    picUpdate->setVisible(visible);
+        ui.lblUpdate->setText(UpdateCheck::noticeText()); // names the package manager where it updates
+    ui.lblUpdate->setVisible(visible);
+    ui.picUpdate->setVisible(visible);
 }
 
 void frmMain::openListFile(const QString& path) {
@@ -82,7 +82,7 @@ void frmMain::openResendList(const QList<MultiSmsEntry>& entries, const QString&
 }
 
 bool frmMain::isUpdateNoticeVisible() const {
-    return lblUpdate->isVisibleTo(this);
+    return ui.lblUpdate->isVisibleTo(this);
 }
 
 // lblUpdate / picUpdate: the updater from the program's own folder, without arguments; the
