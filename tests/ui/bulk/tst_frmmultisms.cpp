@@ -254,9 +254,10 @@ void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles() {
     };
     for (const QString& name : offered)
         QTRY_VERIFY2(isOffered(name), qPrintable(name));
-    // The folder is read by now: a file of another kind is not listed.
+    // A file of another kind is not listed once the filter has reached the folder's model; a
+    // wrong filter would keep listing it.
     for (const QString& name : notOffered)
-        QVERIFY2(!isOffered(name), qPrintable(name));
+        QTRY_VERIFY2(!isOffered(name), qPrintable(name));
 }
 
 void TestFrmMultiSMS::addEntry_data() {
