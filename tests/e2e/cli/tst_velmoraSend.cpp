@@ -1,4 +1,5 @@
 #include "common/ProviderProcess.h"
+#include "common/TestHooks.h"
 #include "core/ToolRegistry.h"
 #include "core/cOptionen.h"
 #include "journal/RerunWindow.h"
@@ -29,6 +30,7 @@ class tst_velmoraSend : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void sends_data();
     void sends();
     void jsonLines();
@@ -84,6 +86,10 @@ void tst_velmoraSend::init() {
                                           m_dir->filePath(QStringLiteral("config/Velmora/velmora.ini")));
     QVERIFY(ToolRegistry::setValue(QString::fromLatin1(ToolRegistry::kAppKey), QStringLiteral("eMail"),
                                    m_provider.demoEmail()));
+}
+
+void tst_velmoraSend::cleanup() {
+    TestHooks::resetAll();
 }
 
 QString tst_velmoraSend::passwordFile(QFileDevice::Permissions mode) {

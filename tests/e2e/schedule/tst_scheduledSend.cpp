@@ -1,9 +1,10 @@
 #include "bulk/MultiSmsList.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/ToolbarButton.h"
 #include "ui/bulk/MultiSmsSide.h"
 #include "ui/bulk/frmMultiSMS.h"
-#include "ui/main/MainFixture.h"
 #include "ui/schedule/frmTimeControl.h"
 #include "ui/settings/SettingsWebPage.h"
 #include "ui/settings/frmOptionen.h"
@@ -104,6 +105,7 @@ private slots:
         m_main.reset();
         m_prompter.reset();
         m_fixture.reset();
+        TestHooks::resetAll();
     }
 
     void weeklySingleSendAndJobPage() {

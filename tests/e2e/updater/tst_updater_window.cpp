@@ -3,6 +3,7 @@
 #include "UpdateKit.h"
 #include "UpdateServer.h"
 #include "UpdaterRun.h"
+#include "common/ChildByName.h"
 #include "common/ScriptedPrompter.h"
 
 #include "logic/Updater.h"
@@ -48,13 +49,6 @@ class TestUpdaterWindow : public QObject {
         hooks.message = UpdaterWindow::promptMessages();
         s.updater = std::make_unique<Updater>(s.folder.path(), hooks);
         s.window = std::make_unique<UpdaterWindow>(*s.updater);
-    }
-
-    template <typename T> static T* child(QWidget* w, const char* name) {
-        T* found = w->findChild<T*>(QLatin1String(name));
-        if (!found)
-            qWarning("no control %s", name);
-        return found;
     }
 
     // The window asks about 1.0.2, whose client bytes the server stops sending midway.

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/ChildByName.h"
 #include "common/PageWindows.h"
 #include "common/ProviderProcess.h"
 #include "common/XInput.h"
@@ -31,7 +32,6 @@ private slots:
 
 private:
     std::unique_ptr<frmFirstTime> openWizard();
-    static QWidget* control(QWidget* w, const char* name);
     // Typing into the field through the X server, as a user would, reaches it.
     static bool typeInto(XInput& input, QLineEdit* field);
 
@@ -69,13 +69,6 @@ std::unique_ptr<frmFirstTime> TestFirstTimePages::openWizard() {
     return w;
 }
 
-QWidget* TestFirstTimePages::control(QWidget* w, const char* name) {
-    QWidget* c = w->findChild<QWidget*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 bool TestFirstTimePages::typeInto(XInput& input, QLineEdit* field) {
     input.clickAt(field->mapToGlobal(QPoint(10, field->height() / 2)));
     if (!QTest::qWaitFor([&] { return field->hasFocus(); }, 30000))
@@ -88,16 +81,16 @@ void TestFirstTimePages::prefaceInItsFrameThenMainPart() {
     XInput input;
     QVERIFY(input.available());
     auto w = openWizard();
-    QWidget* preface = control(w.get(), "wBrowser");
+    QWidget* preface = child<QWidget>(w.get(), "wBrowser");
     QTRY_COMPARE_WITH_TIMEOUT(PageWindows::viewable(), QList<QRect>{PageWindows::onScreen(preface)}, 30000);
-    QVERIFY(!PageWindows::coverAny(control(w.get(), "header")));
-    QVERIFY(!PageWindows::coverAny(control(w.get(), "cmdNext")));
+    QVERIFY(!PageWindows::coverAny(child<QWidget>(w.get(), "header")));
+    QVERIFY(!PageWindows::coverAny(child<QWidget>(w.get(), "cmdNext")));
 
-    static_cast<QPushButton*>(control(w.get(), "cmdNext"))->click();
+    child<QPushButton>(w.get(), "cmdNext")->click();
     QTRY_VERIFY_WITH_TIMEOUT(PageWindows::viewable().isEmpty(), 30000);
     for (const char* name : {"txtOldEmail", "txtPassword", "cmdDoIt"})
-        QVERIFY2(!PageWindows::coverAny(control(w.get(), name)), name);
-    QVERIFY(typeInto(input, static_cast<QLineEdit*>(control(w.get(), "txtPassword"))));
+        QVERIFY2(!PageWindows::coverAny(child<QWidget>(w.get(), name)), name);
+    QVERIFY(typeInto(input, child<QLineEdit>(w.get(), "txtPassword")));
 }
 
 // Started again while an application waits for its password: the panel that takes it is in
@@ -109,16 +102,16 @@ void TestFirstTimePages::pendingApplicationOpensOnUsablePanel() {
     XInput input;
     QVERIFY(input.available());
     auto w = openWizard();
-    auto* password = static_cast<QLineEdit*>(control(w.get(), "txtPasswordNew"));
+    auto* password = child<QLineEdit>(w.get(), "txtPasswordNew");
     QVERIFY(password->isVisible());
     QVERIFY(typeInto(input, password));
     QVERIFY(PageWindows::viewable().isEmpty());
     for (const char* name :
          {"txtPasswordNew", "chkRememberPasswordNew", "cmdCompleteNewCustomer", "cmdCancel"}) {
-        QVERIFY2(control(w.get(), name)->isVisible(), name);
-        QVERIFY2(!PageWindows::coverAny(control(w.get(), name)), name);
+        QVERIFY2(child<QWidget>(w.get(), name)->isVisible(), name);
+        QVERIFY2(!PageWindows::coverAny(child<QWidget>(w.get(), name)), name);
     }
-    QVERIFY(control(w.get(), "cmdCompleteNewCustomer")->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "cmdCompleteNewCustomer")->isEnabled());
 }
 
 QTEST_MAIN(TestFirstTimePages)

@@ -1,11 +1,7 @@
 #include "VelmoraResources.h"
-#include "common/ProviderProcess.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
-#include "core/Branding.h"
-#include "core/ToolRegistry.h"
 #include "core/mOptionen.h"
-#include "core/mUrls.h"
-#include "core/tools.h"
 #include "net/HttpClient.h"
 #include "ui/account/frmFirstTime.h"
 #include "ui/main/AppStart.h"
@@ -18,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The start-up road through the wizard: whichever way the wizard closes, the splash comes
@@ -37,29 +32,23 @@ private slots:
 private:
     static frmFirstTime* wizard();
 
-    ProviderProcess m_provider;
-    QTemporaryDir m_programDir;
+    static ProviderProcess& provider() { return MainFixture::provider(); }
+
+    // One program folder and settings file for every case.
+    std::unique_ptr<MainFixture> m_fx;
 };
 
 void TestFirstStart::initTestCase() {
     initVelmoraResources();
-    frmSplash::setPauseMs(0);
     HttpClient::setDefaultTimeoutForTests(5000);
-    QVERIFY(m_provider.start());
-    QVERIFY(m_provider.writeOemInf(m_programDir.path()));
-    tools::setProgramDirForTests(m_programDir.path());
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser,
-                                          m_programDir.filePath(QStringLiteral("user.ini")));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine,
-                                          m_programDir.filePath(QStringLiteral("machine.ini")));
-    mUrls::resetForTests();
-    Branding::resetForTests();
+    m_fx = std::make_unique<MainFixture>();
+    QVERIFY(m_fx->isReady());
 }
 
 void TestFirstStart::init() {
-    QFile::remove(m_programDir.filePath(QStringLiteral("user.ini")));
+    QFile::remove(m_fx->dir.filePath(QStringLiteral("user.ini")));
     mOptionen::resetForTests();
-    m_provider.clearFaults();
+    provider().clearFaults();
 }
 
 void TestFirstStart::cleanup() {
@@ -103,7 +92,7 @@ void TestFirstStart::handOver() {
     QFETCH(QString, version);
     QFETCH(bool, wizardAgain);
     QFETCH(bool, notice);
-    m_provider.setVersionText(version);
+    provider().setVersionText(version);
     if (how == QLatin1String("skip")) {
         mOptionen::instance().setUsername(QStringLiteral("neu@beispiel.example"));
         mOptionen::instance().setWaitingForPassword(true);
@@ -136,8 +125,8 @@ void TestFirstStart::handOver() {
         w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
     } else {
         w->findChild<QPushButton*>(QStringLiteral("cmdNext"))->click();
-        w->findChild<QLineEdit*>(QStringLiteral("txtOldEmail"))->setText(m_provider.demoEmail());
-        w->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(m_provider.demoPassword());
+        w->findChild<QLineEdit*>(QStringLiteral("txtOldEmail"))->setText(provider().demoEmail());
+        w->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(provider().demoPassword());
         w->findChild<QPushButton*>(QStringLiteral("cmdDoIt"))->click();
     }
 

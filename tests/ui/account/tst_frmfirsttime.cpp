@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/ChildByName.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/Branding.h"
@@ -32,13 +33,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QStringList kMandatoryNew = {"txtFirstName", "txtName", "txtEmail", "txtEmailRepeat",
                                    "txtStrasse",   "txtPLZ",  "txtOrt"};
 const QStringList kOptionalNew = {"txtFirma", "txtTelefon", "txtFax", "txtLand", "txtGutscheincode"};
-
-template <typename T> T* child(QWidget* parent, const QString& name) {
-    T* w = parent->findChild<T*>(name);
-    if (!w)
-        qFatal("no control %s", qPrintable(name));
-    return w;
-}
 
 QLineEdit* field(QWidget* w, const QString& name) {
     return child<QLineEdit>(w, name);

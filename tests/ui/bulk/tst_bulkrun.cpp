@@ -3,15 +3,13 @@
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/OptOutList.h"
-#include "common/ProviderProcess.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "core/Branding.h"
 #include "core/QuitGate.h"
-#include "core/ToolRegistry.h"
 #include "core/cOptionen.h"
 #include "core/mOptionen.h"
-#include "core/mUrls.h"
-#include "core/tools.h"
 #include "gateway/SendRequest.h"
 #include "journal/BulkResume.h"
 #include "journal/JournalRecorder.h"
@@ -24,7 +22,6 @@
 #include "ui/bulk/frmMultiSMSLog.h"
 #include "ui/main/SendController.h"
 #include "ui/main/frmMain.h"
-#include "ui/main/frmSplash.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +36,6 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -108,8 +104,9 @@ private:
     void waitForReplies(int lines);
     void cutShortAfterFirstRequest();
 
-    ProviderProcess m_provider;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    static ProviderProcess& provider() { return MainFixture::provider(); }
+
+    std::unique_ptr<MainFixture> m_fx;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<frmMain> m_main;
 };
@@ -117,44 +114,34 @@ private:
 void TestBulkRun::initTestCase() {
     initVelmoraResources();
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    frmSplash::setPauseMs(0);
-    QVERIFY(m_provider.start());
+    provider();
 }
 
 void TestBulkRun::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, m_dir->filePath("user.ini"));
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, m_dir->filePath("machine.ini"));
-    QVERIFY(m_provider.writeOemInf(m_dir->path()));
-    tools::setProgramDirForTests(m_dir->path());
-    mOptionen::resetForTests();
-    mUrls::resetForTests();
-    Branding::resetForTests();
+    m_fx = std::make_unique<MainFixture>();
+    QVERIFY(m_fx->isReady());
     Branding::fixProductName();
     cOptionen& o = mOptionen::instance();
-    o.setUsername(m_provider.demoEmail());
-    o.setKennwort(m_provider.demoPassword());
-    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 100000));
-    m_provider.clearReceived();
-    m_provider.clearFaults();
+    o.setUsername(provider().demoEmail());
+    o.setKennwort(provider().demoPassword());
+    QVERIFY(provider().setBalance(provider().demoEmail(), 100000));
+    provider().clearReceived();
+    provider().clearFaults();
     m_prompter = std::make_unique<ScriptedPrompter>();
-    SendJournal::setDefaultPathForTests(m_dir->filePath("journal.sqlite"));
+    SendJournal::setDefaultPathForTests(m_fx->dir.filePath("journal.sqlite"));
 }
 
 void TestBulkRun::cleanup() {
     m_main.reset();
-    SendJournal::setDefaultPathForTests(QString());
     m_prompter.reset();
-    tools::setProgramDirForTests(QString());
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine, QString());
-    m_dir.reset();
+    TestHooks::resetAll();
+    m_fx.reset();
 }
 
 // Sends the list of the bulk window and cancels while its first request is on the wire: the run
 // ends with that request's message alone sent.
 void TestBulkRun::cutShortAfterFirstRequest() {
-    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    QVERIFY(provider().setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     QTest::mouseClick(log()->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
@@ -187,7 +174,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
                {"Ohne Nummer", "", "", ""},
                {"Carla", "1701234567", "", ""}},
               "Hallo %name%, Ihr Termin: %frei1% %Name%");
-    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
+    const int countQueriesBefore = provider().receivedTargets("SmsCount").size();
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
 
@@ -197,7 +184,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
     // once every request has ended, the summary. Carla's number has no prefix: completing it
     // by dropping its first digit would reach a stranger.
     waitForReplies(9);
-    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    const QList<QByteArray> bodies = provider().receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 2);
     const QList<QByteArray> numbers = {"00491701234567", "00491701234567"};
     const QList<QByteArray> names = {"Anna%20Beispiel", "Bernd%20%26%20Co"};
@@ -242,7 +229,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(log()->windowTitle(), QString("Ihre Nachrichten werden verschickt"));
     // The balance is asked again when the run ends.
-    QTRY_VERIFY(m_provider.receivedTargets("SmsCount").size() > countQueriesBefore);
+    QTRY_VERIFY(provider().receivedTargets("SmsCount").size() > countQueriesBefore);
     QVERIFY(m_main->isMultiSmsMode());
 
     // "Schliessen" hides the window; the next run shows it again in its starting state.
@@ -253,7 +240,7 @@ void TestBulkRun::personalisedBodiesAndLog() {
 void TestBulkRun::cancelDuringFirstRequest() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
               "Hallo %name%");
-    QVERIFY(m_provider.setFault("SendSMS", "delay:1200", 1));
+    QVERIFY(provider().setFault("SendSMS", "delay:1200", 1));
     m_prompter->queueButton(QMessageBox::Yes);
     // The run returns at once; its first request is on the wire while the window stays live.
     m_main->sendAction();
@@ -267,8 +254,8 @@ void TestBulkRun::cancelDuringFirstRequest() {
                                     "Vorgang abgeschlossen"}));
     waitForReplies(5);
     QVERIFY(m_main->sender().engine().isIdle());
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
-    QVERIFY(fieldsOf(m_provider.receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 1);
+    QVERIFY(fieldsOf(provider().receivedBodies("SendSMS").first()).value("empfaenger") == "0049170111");
     const QStringList lines = logLines(log());
     QCOMPARE(lines.last(), QString("!!!! Abbruch durch User"));
     // The skipped entries count as not sent, and the summary says the run was cut short; the
@@ -278,7 +265,7 @@ void TestBulkRun::cancelDuringFirstRequest() {
              qPrintable(lines.first()));
     QVERIFY(lines.at(1).contains("Ihr Guthaben"));
     m_main->sender().journal().commit();
-    const QList<JournalEntry> rows = SendJournal(m_dir->filePath("journal.sqlite")).entries();
+    const QList<JournalEntry> rows = SendJournal(m_fx->dir.filePath("journal.sqlite")).entries();
     QCOMPARE(rows.size(), 3);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(rows.at(i).outcome, JournalOutcome::NotSent);
@@ -364,7 +351,7 @@ void TestBulkRun::resumeQuestionsCountInGerman() {
 // A list that was imported and never saved is known by its entries: imported again after an
 // interrupted run, its run is offered for continuing as a saved list's would be.
 void TestBulkRun::reimportedListOffersItsInterruptedRun() {
-    const QString cards = m_dir->filePath("kunden.vcf");
+    const QString cards = m_fx->dir.filePath("kunden.vcf");
     {
         QFile f(cards);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -386,7 +373,7 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     cutShortAfterFirstRequest();
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 1);
 
     m_main.reset();
     m_prompter->clear();
@@ -396,7 +383,7 @@ void TestBulkRun::reimportedListOffersItsInterruptedRun() {
     const auto messages = m_prompter->messages();
     QCOMPARE(messages.size(), 2);
     QVERIFY2(messages[1].text.startsWith("Der Massenversand dieser Liste vom"), qPrintable(messages[1].text));
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 1);
 }
 
 // A saved list's run cut short is named at the next start. "Ja" continues it in the bulk window
@@ -415,7 +402,7 @@ void TestBulkRun::startUpNoticeOfInterruptedRun() {
     QFETCH(int, answer);
     QFETCH(int, sentAfter);
     QFETCH(bool, noticedAgain);
-    const QString list = m_dir->filePath("kunden.msms");
+    const QString list = m_fx->dir.filePath("kunden.msms");
     QVERIFY(MsmsFile::save(list, {{1, "Anna", "0049170111", "", ""},
                                   {2, "Bernd", "0049170222", "", ""},
                                   {3, "Carla", "0049170333", "", ""}}));
@@ -426,7 +413,7 @@ void TestBulkRun::startUpNoticeOfInterruptedRun() {
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY_WITH_TIMEOUT(logLines(log()).first().contains("Ergebnis: 1 bestätigt"), 15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 1);
 
     // The old window's journal writer lives on until its engine has gone: its rows are handed over first.
     const auto restart = [&] {
@@ -450,7 +437,7 @@ void TestBulkRun::startUpNoticeOfInterruptedRun() {
              qPrintable(messages[0].text));
     QCOMPARE(messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard);
     if (answer == QMessageBox::Yes) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("SendSMS").size(), sentAfter, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies("SendSMS").size(), sentAfter, 15000);
         QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(),
                                   QString("Vorgang abgeschlossen"), 15000);
         messages = m_prompter->messages();
@@ -461,10 +448,10 @@ void TestBulkRun::startUpNoticeOfInterruptedRun() {
         QVERIFY(!m_main->isMultiSmsMode());
     }
     QSet<QByteArray> numbers;
-    for (const QByteArray& body : m_provider.receivedBodies("SendSMS"))
+    for (const QByteArray& body : provider().receivedBodies("SendSMS"))
         numbers.insert(fieldsOf(body).value("empfaenger"));
-    QCOMPARE(numbers.size(), m_provider.receivedBodies("SendSMS").size());
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), sentAfter);
+    QCOMPARE(numbers.size(), provider().receivedBodies("SendSMS").size());
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), sentAfter);
 
     restart();
     m_prompter->queueButton(QMessageBox::No);
@@ -491,11 +478,11 @@ void TestBulkRun::startUpNoticeSaysWhereARunCanGoOn() {
     const QList<MultiSmsEntry> entries = {{1, "Anna", "0049170111", "", ""},
                                           {2, "Bernd", "0049170222", "", ""}};
     QString path =
-        listFile.isEmpty() ? QString() : m_dir->filePath(listFile == "*" ? "kunden.msms" : listFile);
+        listFile.isEmpty() ? QString() : m_fx->dir.filePath(listFile == "*" ? "kunden.msms" : listFile);
     if (listFile == "*")
         QVERIFY(MsmsFile::save(path, entries.mid(1)));
     {
-        SendJournal journal(m_dir->filePath("journal.sqlite"));
+        SendJournal journal(m_fx->dir.filePath("journal.sqlite"));
         for (const QString& id : {QString("offen"), QString("fertig")}) {
             JournalRun run;
             run.runId = id;
@@ -519,7 +506,7 @@ void TestBulkRun::startUpNoticeSaysWhereARunCanGoOn() {
     QVERIFY2(messages[0].text.contains("1 bereits versendet oder vom SMS Gateway abgelehnt, 1 noch nicht."),
              qPrintable(messages[0].text));
     QCOMPARE(messages[0].buttons, QMessageBox::Ok | QMessageBox::Discard);
-    SendJournal journal(m_dir->filePath("journal.sqlite"));
+    SendJournal journal(m_fx->dir.filePath("journal.sqlite"));
     const QList<JournalRun> open = journal.openRuns();
     QCOMPARE(open.size(), 1);
     QCOMPARE(open[0].runId, QString("offen"));
@@ -548,7 +535,7 @@ void TestBulkRun::repeatOfAFinishedListIsAsked() {
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 2);
 
     m_prompter->clear();
     m_main->setSmsText(secondText);
@@ -565,7 +552,7 @@ void TestBulkRun::repeatOfAFinishedListIsAsked() {
         QCOMPARE(messages[1].buttons, QMessageBox::Yes | QMessageBox::No);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!side()->isRunning() && m_main->sender().engine().isIdle(), 15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), sentAfter);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), sentAfter);
 }
 
 // The list is kept from the bulk window; a typo is refused rather than saved, and a run skips
@@ -591,7 +578,7 @@ void TestBulkRun::optOutListEditedAndHonoured() {
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     waitForReplies(3 + 1 + 1); // one reply, the skipped entry and the summary
-    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    const QList<QByteArray> bodies = provider().receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 1);
     QCOMPARE(fieldsOf(bodies.first()).value("empfaenger"), QByteArray("0049170111"));
     const QStringList lines = logLines(log());
@@ -670,23 +657,23 @@ void TestBulkRun::keyboardOnlyRun() {
     QTRY_VERIFY(log());
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
                               15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 2);
 }
 
 void TestBulkRun::secondRunRefusedWhileRunning() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}}, "Hallo");
-    QVERIFY(m_provider.setFault("SendSMS", "delay:600", 1));
+    QVERIFY(provider().setFault("SendSMS", "delay:600", 1));
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     QVERIFY(side()->isRunning());
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     waitForReplies(6 + 1); // and the summary
-    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    const QList<QByteArray> bodies = provider().receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 2);
     // The second press neither sent anything nor took the running action's password away.
     for (const QByteArray& body : bodies)
-        QCOMPARE(fieldsOf(body).value("kennwort"), m_provider.demoPassword().toLatin1());
+        QCOMPARE(fieldsOf(body).value("kennwort"), provider().demoPassword().toLatin1());
     const auto messages = m_prompter->messages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.last().text, MultiSmsSide::alreadyRunningText());
@@ -704,7 +691,7 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
                {"E", "0049170555", "", ""}},
               "Hallo");
     // The first two requests get no answer at all.
-    QVERIFY(m_provider.setFault("SendSMS", "noanswer", 2));
+    QVERIFY(provider().setFault("SendSMS", "noanswer", 2));
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     QTRY_COMPARE_WITH_TIMEOUT(log()->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"),
@@ -716,7 +703,7 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
     QVERIFY2(lines.first().endsWith("Ergebnis: 3 bestätigt, 0 abgelehnt, 0 nicht gesendet, 2 unklar"),
              qPrintable(lines.first()));
     QCOMPARE(lines.filter(" - unklar – ").size(), 2);
-    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    const QList<QByteArray> bodies = provider().receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 5);
     QSet<QByteArray> recipients;
     for (const QByteArray& body : bodies)
@@ -730,7 +717,7 @@ void TestBulkRun::silentGatewayDoesNotStopTheRun() {
 void TestBulkRun::closeDuringRunPostsNothingMore() {
     startMain({{"A", "0049170111", "", ""}, {"B", "0049170222", "", ""}, {"C", "0049170333", "", ""}},
               "Hallo");
-    QVERIFY(m_provider.setFault("SendSMS", "delay:800", 1));
+    QVERIFY(provider().setFault("SendSMS", "delay:800", 1));
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     QPointer<frmMultiSMSLog> progress = log();
@@ -743,7 +730,7 @@ void TestBulkRun::closeDuringRunPostsNothingMore() {
     QCOMPARE(progress->findChild<QLabel*>("lblSend")->text(), QString("Vorgang abgeschlossen"));
     // The delayed first request ends (the engine lets the process go then); nothing follows it.
     QTRY_COMPARE_WITH_TIMEOUT(QuitGate::holds(), 0, 15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 1);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 1);
     QTest::mouseClick(progress->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     QTRY_VERIFY(!progress);
 }
@@ -767,7 +754,7 @@ void TestBulkRun::senderQuestionPerRequest() {
         QCOMPARE(messages[i].title, SendRequest::kSenderQuestionTitle);
         QCOMPARE(messages[i].text, SendRequest::kSenderQuestion);
     }
-    const QList<QByteArray> bodies = m_provider.receivedBodies("SendSMS");
+    const QList<QByteArray> bodies = provider().receivedBodies("SendSMS");
     QCOMPARE(bodies.size(), 2);
     QCOMPARE(fieldsOf(bodies[0]).value("empfaenger"), QByteArray("0049170111"));
     QCOMPARE(fieldsOf(bodies[1]).value("empfaenger"), QByteArray("0049170333"));
@@ -778,7 +765,7 @@ void TestBulkRun::senderQuestionPerRequest() {
     const QString declined = SendController::senderDeclinedText("B", "0049170222");
     QCOMPARE(lines.filter(" - nicht gesendet – " + declined).size(), 1);
     m_main->sender().journal().commit();
-    const QList<JournalEntry> rows = SendJournal(m_dir->filePath("journal.sqlite")).entries();
+    const QList<JournalEntry> rows = SendJournal(m_fx->dir.filePath("journal.sqlite")).entries();
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(1).recipientNumber, QString("0049170222"));
     QCOMPARE(rows.at(1).entryIndex, 1);
@@ -796,9 +783,9 @@ void TestBulkRun::scheduledRunCarriesJob() {
     job.setEndTime("2030-12-31 23:59:00");
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendScheduled(job);
-    QTRY_COMPARE_WITH_TIMEOUT(m_provider.receivedBodies("CronSMS").size(), 2, 15000);
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 0);
-    for (const QByteArray& body : m_provider.receivedBodies("CronSMS")) {
+    QTRY_COMPARE_WITH_TIMEOUT(provider().receivedBodies("CronSMS").size(), 2, 15000);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 0);
+    for (const QByteArray& body : provider().receivedBodies("CronSMS")) {
         const auto f = fieldsOf(body);
         QCOMPARE(f.value("term"), QByteArray("2030-01-02%2008:00:00"));
         QCOMPARE(f.value("cronjobstring"), QByteArray("0%208%20*%20*%201"));
@@ -839,19 +826,19 @@ void TestBulkRun::previewIsAButtonNotAStep() {
     m_prompter->queueButton(QMessageBox::Yes);
     m_main->sendAction();
     waitForReplies(6 + 1); // and the summary
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 2);
     for (const auto& r : m_prompter->records())
         QVERIFY2(r.kind != QLatin1String("dialog"), qPrintable(r.text));
 
-    const int countQueriesBefore = m_provider.receivedTargets("SmsCount").size();
+    const int countQueriesBefore = provider().receivedTargets("SmsCount").size();
     QTest::mouseClick(side()->multiSms()->findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
     QPointer<frmBulkPreview> preview = side()->previewWindow();
     QVERIFY(preview && preview->isVisible());
-    QTRY_VERIFY(m_provider.receivedTargets("SmsCount").size() > countQueriesBefore);
+    QTRY_VERIFY(provider().receivedTargets("SmsCount").size() > countQueriesBefore);
     QTest::mouseClick(preview->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
     QTRY_VERIFY(!preview);
     QVERIFY(!side()->isRunning());
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 2);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 2);
 }
 
 // The preview's credits are the gateway's charge: after the run the balance has gone down by
@@ -867,7 +854,7 @@ void TestBulkRun::previewFiguresAreWhatTheGatewayCharges() {
                {"", "00491703333333", "", ""}},
               "%name%%frei1%");
     // Changed after the window last asked: the preview asks again.
-    QVERIFY(m_provider.setBalance(m_provider.demoEmail(), 5000));
+    QVERIFY(provider().setBalance(provider().demoEmail(), 5000));
 
     QTest::mouseClick(side()->multiSms()->findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
     frmBulkPreview* preview = side()->previewWindow();
@@ -901,6 +888,6 @@ void TestBulkRun::previewFiguresAreWhatTheGatewayCharges() {
     QTRY_VERIFY_WITH_TIMEOUT(m_main->sender().engine().isIdle(), 15000);
     // Two parts of "Lang", one of "Jörg"; the invalid number and the empty text reach the
     // gateway as before and are refused there.
-    QCOMPARE(m_provider.receivedBodies("SendSMS").size(), 5);
-    QCOMPARE(m_provider.balance(m_provider.demoEmail()), 5000 - 33);
+    QCOMPARE(provider().receivedBodies("SendSMS").size(), 5);
+    QCOMPARE(provider().balance(provider().demoEmail()), 5000 - 33);
 }

@@ -1,4 +1,4 @@
-#include "MainFixture.h"
+#include "common/MainFixture.h"
 #include "logic/Updater.h"
 #include "ui/UpdaterWindow.h"
 #include "ui/account/frmFirstTime.h"

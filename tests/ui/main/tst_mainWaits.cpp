@@ -1,6 +1,8 @@
-#include "MainFixture.h"
+#include "common/ChildByName.h"
 #include "common/FetchWait.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/ToolbarButton.h"
 #include "net/HttpClient.h"
 #include "ui/main/SendController.h"
@@ -46,6 +48,7 @@ void tst_mainWaits::init() {
 void tst_mainWaits::cleanup() {
     m_prompter.reset();
     m_fx.reset();
+    TestHooks::resetAll();
     provider().clearFaults();
 }
 

@@ -1,5 +1,7 @@
-#include "MainFixture.h"
+#include "common/ChildByName.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/CTooltip.h"
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
@@ -34,6 +36,7 @@ class tst_mainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { initVelmoraResources(); }
+    void cleanup() { TestHooks::resetAll(); }
 
     void controlsCarryTheirTexts_data();
     void controlsCarryTheirTexts();

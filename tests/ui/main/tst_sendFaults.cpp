@@ -1,7 +1,9 @@
-#include "MainFixture.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
+#include "common/ChildByName.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/ToolbarButton.h"
 #include "gateway/GatewayReply.h"
 #include "journal/JournalOutcome.h"
@@ -107,10 +109,7 @@ void tst_sendFaults::init() {
 void tst_sendFaults::cleanup() {
     m_prompter.reset();
     m_fx.reset();
-    SendJournal::setDefaultPathForTests(QString());
-    SendController::setTimeoutMsForTests(0);
-    SendEngine::setTransferTimeoutMsForTests(0);
-    SendEngine::setLateReplyMsForTests(0);
+    TestHooks::resetAll();
     provider().clearFaults();
 }
 

@@ -1,5 +1,7 @@
-#include "MainFixture.h"
+#include "common/ChildByName.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/LinkLabel.h"
 #include "controls/ToolbarButton.h"
 #include "gateway/SendRequest.h"
@@ -68,8 +70,7 @@ void tst_sendPath::init() {
 void tst_sendPath::cleanup() {
     m_prompter.reset();
     m_fx.reset();
-    SendController::setTimeoutMsForTests(0);
-    frmMain::setCreditsClockIntervalForTests(0);
+    TestHooks::resetAll();
     provider().clearFaults();
 }
 

@@ -1,8 +1,10 @@
-#include "MainFixture.h"
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "bulk/OptOutList.h"
+#include "common/ChildByName.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestHooks.h"
 #include "controls/ToolbarButton.h"
 #include "journal/BulkResume.h"
 #include "journal/SendJournal.h"
@@ -76,10 +78,7 @@ void tst_sentJournal::init() {
 void tst_sentJournal::cleanup() {
     m_prompter.reset();
     m_fx.reset();
-    SendJournal::setDefaultPathForTests(QString());
-    SendController::setTimeoutMsForTests(0);
-    SendEngine::setTransferTimeoutMsForTests(0);
-    SendEngine::setLateReplyMsForTests(0);
+    TestHooks::resetAll();
     provider().clearFaults();
 }
 

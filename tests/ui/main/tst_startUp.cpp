@@ -1,4 +1,5 @@
-#include "MainFixture.h"
+#include "common/ChildByName.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
 #include "core/VelmoraVersion.h"
 #include "ui/account/PasswordPrompt.h"

@@ -1,4 +1,4 @@
-#include "MainFixture.h"
+#include "common/MainFixture.h"
 #include "common/ScriptedPrompter.h"
 #include "platform/gui/TrayHost.h"
 

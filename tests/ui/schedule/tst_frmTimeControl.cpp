@@ -1,3 +1,4 @@
+#include "common/ChildByName.h"
 #include "common/ScriptedPrompter.h"
 #include "ui/schedule/frmTimeControl.h"
 
@@ -19,13 +20,6 @@
 namespace {
 
 const QDateTime kAt1437(QDate(2024, 3, 5), QTime(14, 37, 12));
-
-template <typename T> T* child(QWidget* dialog, const char* name) {
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 // Clicks like a user, so the window's own reactions run.
 void click(QWidget* dialog, const char* name) {

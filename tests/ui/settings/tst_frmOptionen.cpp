@@ -1,3 +1,4 @@
+#include "common/ChildByName.h"
 #include "common/ScriptedPrompter.h"
 #include "controls/TreeButton.h"
 #include "core/ToolRegistry.h"
@@ -19,13 +20,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T* child(QWidget* dialog, const char* name) {
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 void click(QWidget* dialog, const char* name) {
     QAbstractButton* b = child<QAbstractButton>(dialog, name);

@@ -1,13 +1,11 @@
 #include "VelmoraResources.h"
 #include "bulk/MultiSmsList.h"
+#include "common/MainFixture.h"
+#include "common/PageClick.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
-#include "core/Branding.h"
-#include "core/ToolRegistry.h"
 #include "core/cOptionen.h"
 #include "core/mOptionen.h"
-#include "core/mUrls.h"
-#include "core/tools.h"
 #include "ui/bulk/frmMultiSMS.h"
 #include "ui/bulk/frmOpenWebGroup.h"
 #include "ui/bulk/mAni2.h"
@@ -20,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -28,30 +25,6 @@
 #include <memory>
 
 namespace {
-
-QVariant evalJs(QWebEnginePage* page, const QString& script) {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
-        return {};
-    return result;
-}
-
-// Centre of the first element matching selector, in the view's coordinates.
-QPoint centreOf(QWebEnginePage* page, const QString& selector) {
-    const QVariantList r =
-        evalJs(page,
-               QStringLiteral("(function(){var e=document.querySelector('%1');if(!e)return null;"
-                              "e.scrollIntoView();var b=e.getBoundingClientRect();"
-                              "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
-                   .arg(selector))
-            .toList();
-    return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
-}
 
 // Runs a check once control is back in the event loop after the watched widget was shown.
 class OnShow : public QObject {
@@ -68,10 +41,6 @@ public:
 private:
     std::function<void()> m_check;
 };
-
-QWidget* renderWidget(QWebEngineView* view) {
-    return view->focusProxy() ? view->focusProxy() : view;
-}
 
 QStringList rowsOf(const frmMultiSMS& w) {
     QStringList out;
@@ -104,9 +73,10 @@ private:
     bool openWindow();
     void click(const QString& selector, Qt::MouseButton button = Qt::LeftButton);
 
-    ProviderProcess m_provider;
+    static ProviderProcess& provider() { return MainFixture::provider(); }
+
     QString m_groupFile;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainFixture> m_fx;
     std::unique_ptr<ScriptedPrompter> m_prompter;
     std::unique_ptr<frmMultiSMS> m_bulk;
     std::unique_ptr<frmOpenWebGroup> m_window;
@@ -117,24 +87,19 @@ void TestWebGroup::initTestCase() {
     // with the engine in this process.
     WebEngineLoader::setPlacement(WebEngineLoader::Placement::InThisProcess);
     initVelmoraResources();
-    QVERIFY(m_provider.start());
-    m_groupFile = m_provider.addGroup(
-        m_provider.demoEmail(), "Kunden",
+    provider();
+    m_groupFile = provider().addGroup(
+        provider().demoEmail(), "Kunden",
         {"Anna Beispiel;01701234567;Montag;;", "Bernd;00436641234567;Dienstag;x;", "Carla;00491709999;;;"});
     QVERIFY(!m_groupFile.isEmpty());
 }
 
 void TestWebGroup::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, m_dir->filePath("user.ini"));
-    QVERIFY(m_provider.writeOemInf(m_dir->path()));
-    tools::setProgramDirForTests(m_dir->path());
-    mOptionen::resetForTests();
-    mUrls::resetForTests();
-    Branding::resetForTests();
+    m_fx = std::make_unique<MainFixture>();
+    QVERIFY(m_fx->isReady());
     cOptionen& o = mOptionen::instance();
-    o.setUsername(m_provider.demoEmail());
-    o.setKennwort(m_provider.demoPassword());
+    o.setUsername(provider().demoEmail());
+    o.setKennwort(provider().demoPassword());
     m_prompter = std::make_unique<ScriptedPrompter>();
     m_bulk = std::make_unique<frmMultiSMS>();
     m_bulk->list().addEntry("Alt", "0049170000", "", "");
@@ -145,8 +110,7 @@ void TestWebGroup::cleanup() {
     m_window.reset();
     m_bulk.reset();
     m_prompter.reset();
-    tools::setProgramDirForTests(QString());
-    ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::CurrentUser, QString());
+    m_fx.reset();
 }
 
 bool TestWebGroup::openWindow() {
@@ -161,15 +125,15 @@ bool TestWebGroup::openWindow() {
         [&] {
             const QString script =
                 QStringLiteral("document.querySelectorAll('a[href$=\"%1\"]').length").arg(m_groupFile);
-            return evalJs(m_window->browser()->page(), script).toInt() == 2;
+            return PageClick::evalJs(m_window->browser()->page(), script).toInt() == 2;
         },
         5000);
 }
 
 void TestWebGroup::click(const QString& selector, Qt::MouseButton button) {
-    const QPoint at = centreOf(m_window->browser()->page(), selector);
+    const QPoint at = PageClick::centreOf(m_window->browser()->page(), selector);
     QVERIFY2(!at.isNull(), qPrintable(selector));
-    QTest::mouseClick(renderWidget(m_window->browser()->view()), button, {}, at);
+    QTest::mouseClick(PageClick::renderWidget(m_window->browser()->view()), button, {}, at);
 }
 
 void TestWebGroup::groupLinkLoadsGroup_data() {
@@ -183,7 +147,7 @@ void TestWebGroup::groupLinkLoadsGroup() {
     QVERIFY(openWindow());
     const int fullHeight = m_window->height();
     // A slow download, so the notice can be seen while it runs.
-    QVERIFY(m_provider.setFault("WebGroupDir", "delay:800", 1));
+    QVERIFY(provider().setFault("WebGroupDir", "delay:800", 1));
     // Looked at as soon as the notice has come up, while the download is still on its way.
     bool noticeSeen = false;
     OnShow whenShown(m_window->findChild<QLabel*>("lblLoading"), [&] {
@@ -204,7 +168,7 @@ void TestWebGroup::groupLinkLoadsGroup() {
     QCOMPARE(m_bulk->findChild<QLineEdit*>("txtAnzahl")->text(), QString("3"));
     QCOMPARE(m_bulk->getMaxNameSize(), 13);
     QVERIFY(!mAni2::isPlaying(m_window->findChild<QLabel*>("ani")));
-    const QList<QByteArray> targets = m_provider.receivedTargets("WebGroupDir");
+    const QList<QByteArray> targets = provider().receivedTargets("WebGroupDir");
     QVERIFY(!targets.isEmpty());
     QCOMPARE(targets.last(), QByteArray("/sms/gruppenv2/") + m_groupFile.toLatin1());
 }
@@ -222,10 +186,13 @@ void TestWebGroup::openedFromBulkWindow() {
         QWebEngineView* view = qobject_cast<frmOpenWebGroup*>(dialog)->browser()->view();
         QPoint at;
         if (!QTest::qWaitFor(
-                [&] { return !(at = centreOf(page, "a[href$=\"" + m_groupFile + "\"]")).isNull(); }, 5000))
+                [&] {
+                    return !(at = PageClick::centreOf(page, "a[href$=\"" + m_groupFile + "\"]")).isNull();
+                },
+                5000))
             return int(QDialog::Rejected);
         QSignalSpy finished(dialog, &QDialog::finished);
-        QTest::mouseClick(renderWidget(view), Qt::LeftButton, {}, at);
+        QTest::mouseClick(PageClick::renderWidget(view), Qt::LeftButton, {}, at);
         result = finished.wait(15000) ? dialog->result() : -2;
         return result;
     });
@@ -252,10 +219,10 @@ void TestWebGroup::closeLinkCloses() {
 void TestWebGroup::unreachableGroupKeepsList() {
     QVERIFY(openWindow());
     // A group that has gone from the server meanwhile.
-    evalJs(m_window->browser()->page(),
-           "var a=document.createElement('a');a.id='weg';a.href='http://gruppe//weg-123.msms';"
-           "a.textContent='Weg';a.style.display='block';a.style.padding='10px';"
-           "document.body.insertBefore(a, document.body.firstChild);true");
+    PageClick::evalJs(m_window->browser()->page(),
+                      "var a=document.createElement('a');a.id='weg';a.href='http://gruppe//weg-123.msms';"
+                      "a.textContent='Weg';a.style.display='block';a.style.padding='10px';"
+                      "document.body.insertBefore(a, document.body.firstChild);true");
     click("#weg");
     QTRY_COMPARE_WITH_TIMEOUT(m_prompter->messages().size(), 1, 15000);
     QCOMPARE(m_prompter->messages().first().icon, Prompter::Icon::Critical);
@@ -278,10 +245,10 @@ void TestWebGroup::goneDuringDownload_data() {
 void TestWebGroup::goneDuringDownload() {
     QFETCH(bool, listWindowGoes);
     QVERIFY(openWindow());
-    QVERIFY(m_provider.setFault("WebGroupDir", "delay:1500", 1));
+    QVERIFY(provider().setFault("WebGroupDir", "delay:1500", 1));
     QSignalSpy finished(m_window.get(), &QDialog::finished);
     click(QStringLiteral("a[href=\"http://gruppe//%1\"]").arg(m_groupFile));
-    QTRY_VERIFY(!m_provider.receivedTargets("WebGroupDir").isEmpty());
+    QTRY_VERIFY(!provider().receivedTargets("WebGroupDir").isEmpty());
     if (listWindowGoes)
         m_bulk.reset();
     else
@@ -297,7 +264,7 @@ void TestWebGroup::goneDuringDownload() {
 void TestWebGroup::askedPasswordOpensPage() {
     mOptionen::instance().setKennwort(QString());
     m_prompter->queueDialog([this](QDialog* dialog) {
-        dialog->findChild<QLineEdit*>("txtPassword")->setText(m_provider.demoPassword());
+        dialog->findChild<QLineEdit*>("txtPassword")->setText(provider().demoPassword());
         return int(QDialog::Accepted);
     });
     QVERIFY(openWindow());
@@ -307,12 +274,12 @@ void TestWebGroup::askedPasswordOpensPage() {
 
 void TestWebGroup::contextMenuRefused() {
     QVERIFY(openWindow());
-    evalJs(m_window->browser()->page(),
-           "window.ctx=0;document.addEventListener('contextmenu',function(){window.ctx++;});true");
+    PageClick::evalJs(m_window->browser()->page(),
+                      "window.ctx=0;document.addEventListener('contextmenu',function(){window.ctx++;});true");
     click("h2", Qt::RightButton);
     // The page asks for its menu in the same step in which it counts the event, and answers the
     // script after that: a menu that was to open is open once the count is read.
-    QTRY_VERIFY_WITH_TIMEOUT(evalJs(m_window->browser()->page(), "window.ctx").toInt() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PageClick::evalJs(m_window->browser()->page(), "window.ctx").toInt() > 0, 10000);
     for (QWidget* w : QApplication::topLevelWidgets())
         QVERIFY2(!(qobject_cast<QMenu*>(w) && w->isVisible()), "a context menu opened");
 }

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/PageClick.h"
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
 #include "core/mOptionen.h"
@@ -8,7 +9,6 @@
 #include "ui/info/frmNews.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineLoader.h"
-#include "web/info/PageClick.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/PageClick.h"
 #include "common/ProviderProcess.h"
 #include "common/XWindows.h"
 #include "core/mUrls.h"
@@ -7,7 +8,6 @@
 #include "ui/info/frmNoInternet.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineLoader.h"
-#include "web/info/PageClick.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/PageClick.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/ToolRegistry.h"
@@ -10,7 +11,6 @@
 #include "ui/phonebook/frmPhonebook.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineLoader.h"
-#include "web/info/PageClick.h"
 
 #include <QApplication>
 #include <QCheckBox>

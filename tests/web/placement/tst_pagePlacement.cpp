@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/ChildByName.h"
 #include "common/PageWindows.h"
 #include "common/ProviderProcess.h"
 #include "core/ToolRegistry.h"
@@ -37,7 +38,6 @@ private slots:
     void phonebookBesideMainWindow();
 
 private:
-    static QWidget* control(QWidget* window, const QString& name);
     static bool placed(QWidget* page);
 
     ProviderProcess m_provider;
@@ -57,13 +57,6 @@ void TestPagePlacement::initTestCase() {
     // Run scaled, the rows must really see the scale.
     if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
         QCOMPARE(qApp->devicePixelRatio(), qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
-}
-
-QWidget* TestPagePlacement::control(QWidget* window, const QString& name) {
-    auto* c = window->findChild<QWidget*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
 }
 
 // The one page that can be seen lies exactly over its view.
@@ -116,18 +109,18 @@ void TestPagePlacement::pageInItsPlace() {
         w.reset(news);
     }
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QWidget* view = control(w.get(), page);
+    QWidget* view = child<QWidget>(w.get(), page);
     QVERIFY2(placed(view), qPrintable(window));
     for (const QString& name : std::as_const(controls)) {
-        QVERIFY2(control(w.get(), name)->isVisible(), qPrintable(name));
-        QVERIFY2(!PageWindows::coverAny(control(w.get(), name)), qPrintable(name));
+        QVERIFY2(child<QWidget>(w.get(), name)->isVisible(), qPrintable(name));
+        QVERIFY2(!PageWindows::coverAny(child<QWidget>(w.get(), name)), qPrintable(name));
     }
     if (resized.isValid()) {
         w->resize(resized);
         QTRY_COMPARE(w->size(), resized);
         QVERIFY(placed(view));
         for (const QString& name : std::as_const(controls))
-            QVERIFY2(!PageWindows::coverAny(control(w.get(), name)), qPrintable(name));
+            QVERIFY2(!PageWindows::coverAny(child<QWidget>(w.get(), name)), qPrintable(name));
     }
 }
 
@@ -144,12 +137,12 @@ void TestPagePlacement::settingsPageOutOfSightWhileLoading() {
     auto* browser = shop->findChild<WebBrowser*>("wbShop");
     QSignalSpy complete(browser, &WebBrowser::documentComplete);
     shop->load(mUrls::instance().Helppage());
-    QVERIFY(control(&window, "aniShop")->isVisible());
-    QVERIFY(!PageWindows::coverAny(control(&window, "aniShop")));
-    QVERIFY(!PageWindows::coverAny(control(&window, "pnlShopWaiting")));
+    QVERIFY(child<QWidget>(&window, "aniShop")->isVisible());
+    QVERIFY(!PageWindows::coverAny(child<QWidget>(&window, "aniShop")));
+    QVERIFY(!PageWindows::coverAny(child<QWidget>(&window, "pnlShopWaiting")));
     QVERIFY(complete.wait(30000));
     QVERIFY(placed(browser));
-    QVERIFY(!PageWindows::coverAny(control(&window, "pnlShopTitle")));
+    QVERIFY(!PageWindows::coverAny(child<QWidget>(&window, "pnlShopTitle")));
     window.resize(800, 560);
     QTRY_COMPARE(browser->width(), shop->width());
     QVERIFY(placed(browser));

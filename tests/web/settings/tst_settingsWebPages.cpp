@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/ChildByName.h"
 #include "common/ProviderProcess.h"
 #include "common/ScriptedPrompter.h"
 #include "core/mOptionen.h"
@@ -22,13 +23,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T* child(QWidget* dialog, const char* name) {
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
 
 bool buttonsVisible(QWidget* d) {
     return child<QPushButton>(d, "cmdSave")->isVisible() && child<QPushButton>(d, "cmdCancel")->isVisible() &&

@@ -1,4 +1,5 @@
 #include "VelmoraResources.h"
+#include "common/PageClick.h"
 #include "ui/web/WebBrowser.h"
 #include "ui/web/WebEngineLoader.h"
 
@@ -11,33 +12,6 @@
 #include <QWebEngineView>
 
 namespace {
-
-// Runs a script in the page and waits for its result.
-QVariant evalJs(QWebEnginePage* page, const QString& script) {
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
-        return {};
-    return result;
-}
-
-QPoint centreOf(QWebEnginePage* page, const QString& id) {
-    const QVariantList r =
-        evalJs(page,
-               QStringLiteral("(function(){var b=document.getElementById('%1').getBoundingClientRect();"
-                              "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
-                   .arg(id))
-            .toList();
-    return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
-}
-
-QWidget* renderWidget(QWebEngineView* view) {
-    return view->focusProxy() ? view->focusProxy() : view;
-}
 
 QMenu* visibleMenu() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -186,9 +160,9 @@ void TestWebBrowser::linkClickReachesBeforeNavigate() {
         *c = cancel;
     });
     QSignalSpy navigated(&browser, &WebBrowser::navigateComplete);
-    const QPoint at = centreOf(browser.page(), id);
+    const QPoint at = PageClick::centreOf(browser.page(), QStringLiteral("#") + id);
     QVERIFY(!at.isNull());
-    QTest::mouseClick(renderWidget(browser.view()), Qt::LeftButton, {}, at);
+    QTest::mouseClick(PageClick::renderWidget(browser.view()), Qt::LeftButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
     QCOMPARE(seen.first(), expected);
 
@@ -196,10 +170,10 @@ void TestWebBrowser::linkClickReachesBeforeNavigate() {
         // The page that holds the link stays; nothing else was opened: a second link, clicked
         // afterwards, is the next thing to ask.
         QCOMPARE(browser.currentUrl(), page);
-        QCOMPARE(evalJs(browser.page(), "document.title").toString(), QString("Gruppen"));
-        const QPoint later = centreOf(browser.page(), "plain");
+        QCOMPARE(PageClick::evalJs(browser.page(), "document.title").toString(), QString("Gruppen"));
+        const QPoint later = PageClick::centreOf(browser.page(), "#plain");
         QVERIFY(!later.isNull());
-        QTest::mouseClick(renderWidget(browser.view()), Qt::LeftButton, {}, later);
+        QTest::mouseClick(PageClick::renderWidget(browser.view()), Qt::LeftButton, {}, later);
         QTRY_VERIFY_WITH_TIMEOUT(seen.size() > 1, 10000);
         QCOMPARE(seen, QStringList({expected, base() + "/other"}));
     } else {
@@ -236,10 +210,10 @@ void TestWebBrowser::contextMenu() {
         QVERIFY(loaded.wait(20000));
         view = bare.data();
     }
-    const QPoint at = centreOf(view->page(), "area");
+    const QPoint at = PageClick::centreOf(view->page(), "#area");
     QVERIFY(!at.isNull());
-    QTest::mouseClick(renderWidget(view), Qt::RightButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(evalJs(view->page(), "window.ctx").toInt() > 0, 10000);
+    QTest::mouseClick(PageClick::renderWidget(view), Qt::RightButton, {}, at);
+    QTRY_VERIFY_WITH_TIMEOUT(PageClick::evalJs(view->page(), "window.ctx").toInt() > 0, 10000);
     // The page asks for its menu in the same step in which it counts the event, and answers the
     // script after that: a menu that was to open is open now (the bare view shows it is).
     QCOMPARE(visibleMenu() != nullptr, !ours);

@@ -13,7 +13,8 @@
 #include <QWebEngineView>
 #include <functional>
 
-// Clicks on a loaded provider page the way a user does: the mouse at the element's centre.
+// Reads and clicks a loaded page the way a user does: scripts for what the page holds, the mouse
+// at an element's centre.
 namespace PageClick {
 
 // Waits in a real event loop: QTest's waits sleep between rounds, which starves the web
@@ -44,15 +45,19 @@ inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
 }
 
 // Centre of the element a script expression yields, scrolled into view; null when none.
-inline QPoint centreOfElement(WebBrowser* browser, const QString& elementExpression) {
+inline QPoint centreOfElement(QWebEnginePage* page, const QString& elementExpression) {
     const QVariantList r =
-        evalJs(browser->page(),
+        evalJs(page,
                QStringLiteral("(function(){var e=(%1);if(!e)return [];e.scrollIntoView();"
                               "var b=e.getBoundingClientRect();"
                               "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
                    .arg(elementExpression))
             .toList();
     return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
+}
+
+inline QPoint centreOfElement(WebBrowser* browser, const QString& elementExpression) {
+    return centreOfElement(browser->page(), elementExpression);
 }
 
 inline QString jsString(const QString& text) {
@@ -64,13 +69,21 @@ inline QString jsString(const QString& text) {
 }
 
 // The first element the CSS selector finds.
+inline QPoint centreOf(QWebEnginePage* page, const QString& selector) {
+    return centreOfElement(page, QStringLiteral("document.querySelector(%1)").arg(jsString(selector)));
+}
+
 inline QPoint centreOf(WebBrowser* browser, const QString& selector) {
-    return centreOfElement(browser, QStringLiteral("document.querySelector(%1)").arg(jsString(selector)));
+    return centreOf(browser->page(), selector);
+}
+
+// The widget that takes the view's mouse and keys.
+inline QWidget* renderWidget(QWebEngineView* view) {
+    return view->focusProxy() ? view->focusProxy() : view;
 }
 
 inline QWidget* renderWidget(WebBrowser* browser) {
-    QWebEngineView* view = browser->view();
-    return view->focusProxy() ? view->focusProxy() : view;
+    return renderWidget(browser->view());
 }
 
 inline bool clickAt(WebBrowser* browser, const QPoint& at, Qt::MouseButton button = Qt::LeftButton) {

@@ -17,8 +17,9 @@
 #include <QTest>
 #include <memory>
 
-// A fresh program folder (with oem.inf when given) and a fresh settings file for one case,
-// the options, branding and endpoint table rebuilt from them, and no splash pauses.
+// A fresh program folder (with oem.inf when given) and a fresh settings file for one case (or, made
+// in initTestCase, for all cases of a test), the options, branding and endpoint table rebuilt from
+// them, and no splash pauses.
 class MainFixture {
 public:
     // The stand-in every window of this test binary talks to; started on first use.
@@ -36,7 +37,7 @@ public:
                                               dir.filePath(QStringLiteral("user.ini")));
         ToolRegistry::setSettingsFileForTests(ToolRegistry::Root::LocalMachine,
                                               dir.filePath(QStringLiteral("machine.ini")));
-        provider().writeOemInf(dir.path());
+        m_ready = dir.isValid() && provider().writeOemInf(dir.path());
         if (!extraOem.isEmpty()) {
             QFile f(dir.filePath(QStringLiteral("oem.inf")));
             if (f.open(QIODevice::Append))
@@ -47,6 +48,9 @@ public:
         SendJournal::setDefaultPathForTests(dir.filePath(QStringLiteral("journal.sqlite")));
         resetSingletons();
     }
+
+    // False when the folder or its oem.inf could not be made.
+    bool isReady() const { return m_ready; }
 
     // Logs the options in as the stand-in's demo account (password stored or not).
     void logIn(bool storePassword = true) {
@@ -65,6 +69,8 @@ public:
         if (!provider().setBalance(provider().demoEmail(), balance))
             return nullptr;
         auto fx = std::make_unique<MainFixture>();
+        if (!fx->isReady())
+            return nullptr;
         fx->logIn();
         return fx;
     }
@@ -102,11 +108,7 @@ public:
     }
 
     QTemporaryDir dir;
-};
 
-template <class T> T* child(QWidget* w, const char* name) {
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qWarning("no control %s", name);
-    return c;
-}
+private:
+    bool m_ready = false;
+};
