@@ -32,6 +32,8 @@ inline bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 15
     return true;
 }
 
+// Runs a script in the page and waits for its result; null when none came in 5 s. Waited for the
+// way QTest waits: in a loop of our own, the browser layer's test loses clicks that follow.
 inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
     QVariant result;
     bool done = false;
@@ -39,19 +41,20 @@ inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
         result = v;
         done = true;
     });
-    if (!waitUntil([&] { return done; }, 5000))
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
         return {};
     return result;
 }
 
-// Centre of the element a script expression yields, scrolled into view; null when none.
-inline QPoint centreOfElement(QWebEnginePage* page, const QString& elementExpression) {
+// Centre of the element a script expression yields, scrolled into view first unless told not
+// to; null when none.
+inline QPoint centreOfElement(QWebEnginePage* page, const QString& elementExpression, bool scroll = true) {
     const QVariantList r =
         evalJs(page,
-               QStringLiteral("(function(){var e=(%1);if(!e)return [];e.scrollIntoView();"
+               QStringLiteral("(function(){var e=(%1);if(!e)return [];%2"
                               "var b=e.getBoundingClientRect();"
                               "return [Math.round(b.left+b.width/2), Math.round(b.top+b.height/2)];})()")
-                   .arg(elementExpression))
+                   .arg(elementExpression, scroll ? QStringLiteral("e.scrollIntoView();") : QString()))
             .toList();
     return r.size() == 2 ? QPoint(r[0].toInt(), r[1].toInt()) : QPoint();
 }
@@ -69,8 +72,9 @@ inline QString jsString(const QString& text) {
 }
 
 // The first element the CSS selector finds.
-inline QPoint centreOf(QWebEnginePage* page, const QString& selector) {
-    return centreOfElement(page, QStringLiteral("document.querySelector(%1)").arg(jsString(selector)));
+inline QPoint centreOf(QWebEnginePage* page, const QString& selector, bool scroll = true) {
+    return centreOfElement(page, QStringLiteral("document.querySelector(%1)").arg(jsString(selector)),
+                           scroll);
 }
 
 inline QPoint centreOf(WebBrowser* browser, const QString& selector) {

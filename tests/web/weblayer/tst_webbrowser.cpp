@@ -160,7 +160,7 @@ void TestWebBrowser::linkClickReachesBeforeNavigate() {
         *c = cancel;
     });
     QSignalSpy navigated(&browser, &WebBrowser::navigateComplete);
-    const QPoint at = PageClick::centreOf(browser.page(), QStringLiteral("#") + id);
+    const QPoint at = PageClick::centreOf(browser.page(), QStringLiteral("#") + id, false);
     QVERIFY(!at.isNull());
     QTest::mouseClick(PageClick::renderWidget(browser.view()), Qt::LeftButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty(), 10000);
@@ -171,7 +171,7 @@ void TestWebBrowser::linkClickReachesBeforeNavigate() {
         // afterwards, is the next thing to ask.
         QCOMPARE(browser.currentUrl(), page);
         QCOMPARE(PageClick::evalJs(browser.page(), "document.title").toString(), QString("Gruppen"));
-        const QPoint later = PageClick::centreOf(browser.page(), "#plain");
+        const QPoint later = PageClick::centreOf(browser.page(), "#plain", false);
         QVERIFY(!later.isNull());
         QTest::mouseClick(PageClick::renderWidget(browser.view()), Qt::LeftButton, {}, later);
         QTRY_VERIFY_WITH_TIMEOUT(seen.size() > 1, 10000);
@@ -210,7 +210,7 @@ void TestWebBrowser::contextMenu() {
         QVERIFY(loaded.wait(20000));
         view = bare.data();
     }
-    const QPoint at = PageClick::centreOf(view->page(), "#area");
+    const QPoint at = PageClick::centreOf(view->page(), "#area", false);
     QVERIFY(!at.isNull());
     QTest::mouseClick(PageClick::renderWidget(view), Qt::RightButton, {}, at);
     QTRY_VERIFY_WITH_TIMEOUT(PageClick::evalJs(view->page(), "window.ctx").toInt() > 0, 10000);
