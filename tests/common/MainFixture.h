@@ -17,7 +17,7 @@
 #include <QTest>
 #include <memory>
 
-// A fresh program folder (with oem.inf when given) and a fresh settings file for one case (or, made
+// A fresh program folder (with oem.inf when given), settings file and journal for one case (or, made
 // in initTestCase, for all cases of a test), the options, branding and endpoint table rebuilt from
 // them, and no splash pauses.
 class MainFixture {

@@ -32,16 +32,16 @@ inline bool waitUntil(const std::function<bool()>& predicate, int timeoutMs = 15
     return true;
 }
 
-// Runs a script in the page and waits for its result; null when none came in 5 s. Waited for the
+// Runs a script in the page and waits for its result; null when none came in time. Waited for the
 // way QTest waits: in a loop of our own, the browser layer's test loses clicks that follow.
-inline QVariant evalJs(QWebEnginePage* page, const QString& script) {
+inline QVariant evalJs(QWebEnginePage* page, const QString& script, int timeoutMs = 5000) {
     QVariant result;
     bool done = false;
     page->runJavaScript(script, [&](const QVariant& v) {
         result = v;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
+    if (!QTest::qWaitFor([&] { return done; }, timeoutMs))
         return {};
     return result;
 }

@@ -1,5 +1,6 @@
 #include "bulk/MultiSmsList.h"
 #include "common/MainFixture.h"
+#include "common/PageClick.h"
 #include "common/ScriptedPrompter.h"
 #include "common/TestHooks.h"
 #include "controls/ToolbarButton.h"
@@ -51,16 +52,8 @@ QByteArray field(const QByteArray& body, const QByteArray& name) {
 }
 
 QString pageText(QWebEnginePage* page) {
-    QString text;
-    bool done = false;
-    page->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
-                        [&](const QVariant& v) {
-                            text = v.toString();
-                            done = true;
-                        });
-    if (!QTest::qWaitFor([&done] { return done; }, 10000))
-        qWarning("the page did not answer");
-    return text;
+    return PageClick::evalJs(page, QStringLiteral("document.body ? document.body.innerText : ''"), 10000)
+        .toString();
 }
 
 } // namespace

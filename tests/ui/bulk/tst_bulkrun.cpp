@@ -128,7 +128,6 @@ void TestBulkRun::init() {
     provider().clearReceived();
     provider().clearFaults();
     m_prompter = std::make_unique<ScriptedPrompter>();
-    SendJournal::setDefaultPathForTests(m_fx->dir.filePath("journal.sqlite"));
 }
 
 void TestBulkRun::cleanup() {
@@ -299,13 +298,13 @@ void TestBulkRun::cancelLeavesEachMessageWhole() {
     cutShortAfterFirstRequest();
     QVERIFY(m_main->sender().engine().isIdle());
     QHash<QByteArray, int> perNumber;
-    for (const QByteArray& body : m_provider.receivedBodies("SendSMS"))
+    for (const QByteArray& body : provider().receivedBodies("SendSMS"))
         ++perNumber[fieldsOf(body).value(QStringLiteral("empfaenger"))];
     for (int i = 0; i < entries.size(); ++i)
         QCOMPARE(perNumber.value(entries[i].number.toLatin1()), sent[i]);
     // Every row has its end: sent ones confirmed, the others not sent because of the cancel.
     m_main->sender().journal().commit();
-    for (const JournalEntry& row : SendJournal(m_dir->filePath("journal.sqlite")).entries()) {
+    for (const JournalEntry& row : SendJournal(m_fx->dir.filePath("journal.sqlite")).entries()) {
         const bool wasSent = sent[row.entryIndex] > 0;
         QCOMPARE(row.outcome, wasSent ? JournalOutcome::Confirmed : JournalOutcome::NotSent);
         if (!wasSent)
