@@ -728,6 +728,23 @@ QList<JournalRun> SendJournal::runs(const QString& where, const QVariantList& va
 }
 
 QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
+    return runRows(runId, QLatin1String(kColumns), &SendJournal::readEntry);
+}
+
+QList<JournalEntry> SendJournal::runOutcomes(const QString& runId) {
+    return runRows(runId, QStringLiteral("id, entry_index, part, parts, outcome"), [](const QSqlQuery& q) {
+        JournalEntry e;
+        e.id = q.value(0).toLongLong();
+        e.entryIndex = q.value(1).toInt();
+        e.part = q.value(2).toInt();
+        e.parts = q.value(3).toInt();
+        e.outcome = JournalOutcomes::fromKey(q.value(4).toString());
+        return e;
+    });
+}
+
+QList<JournalEntry> SendJournal::runRows(const QString& runId, const QString& columns,
+                                         const std::function<JournalEntry(const QSqlQuery&)>& read) {
     QList<JournalEntry> result;
     if (!open())
         return result;
@@ -736,7 +753,7 @@ QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
     q.setForwardOnly(true);
     if (!prepare(q, QStringLiteral("SELECT %1 FROM messages WHERE id > COALESCE((SELECT first_id FROM runs "
                                    "WHERE run_id = ?), 0) AND run_id = ? ORDER BY id")
-                        .arg(QLatin1String(kColumns))))
+                        .arg(columns)))
         return result;
     q.addBindValue(runId);
     q.addBindValue(runId);
@@ -745,6 +762,6 @@ QList<JournalEntry> SendJournal::runEntries(const QString& runId) {
         return result;
     }
     while (q.next())
-        result.append(readEntry(q));
+        result.append(read(q));
     return result;
 }

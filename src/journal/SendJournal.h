@@ -100,6 +100,9 @@ public:
     QList<JournalRun> openRuns();
     // Every request of the run, oldest first.
     QList<JournalEntry> runEntries(const QString& runId);
+    // The same with only what says how far the run got: id, entry, part, parts and outcome.
+    // A fraction of the cost for a long run, whose question must not keep the user waiting.
+    QList<JournalEntry> runOutcomes(const QString& runId);
 
 private:
     bool fail(const QSqlQuery& q);
@@ -124,6 +127,8 @@ private:
     bool update(const Update& u, bool requireRow);
     bool inTransaction(const std::function<bool()>& work);
     static JournalEntry readEntry(const QSqlQuery& q);
+    QList<JournalEntry> runRows(const QString& runId, const QString& columns,
+                                const std::function<JournalEntry(const QSqlQuery&)>& read);
     static JournalRun readRun(const QSqlQuery& q);
     std::optional<JournalRun> newestRun(const QString& where, const QVariantList& values);
     QList<JournalRun> runs(const QString& where, const QVariantList& values, int limit);

@@ -476,7 +476,7 @@ bool MultiSmsSide::confirmRepeat() {
     if (!before || !before->closed || !RerunWindow::covers(*before, RerunWindow::storedHours()))
         return true;
     const int done =
-        BulkResume(journal.runEntries(before->runId)).count(BulkResume::State::Done, before->entryCount);
+        BulkResume(journal.runOutcomes(before->runId)).count(BulkResume::State::Done, before->entryCount);
     return Prompter::instance().message(m_main, Prompter::Icon::Warning, Branding::productName(),
                                         repeatQuestion(before->started, done),
                                         QMessageBox::Yes | QMessageBox::No,
