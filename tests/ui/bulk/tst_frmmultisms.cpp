@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 using Icon = Prompter::Icon;
 
@@ -238,6 +239,9 @@ void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles() {
     QFileDialog dialog(m_window, "Datendatei öffnen", m_dir->path());
     dialog.setFileMode(QFileDialog::ExistingFile);
     FileDialogFilters::apply(dialog, filters);
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(files);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
@@ -246,18 +250,26 @@ void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles() {
     types->setCurrentIndex(filter);
     emit types->activated(filter);
     QCOMPARE(types->currentText(), label);
-    auto* files = dialog.findChild<QFileSystemModel*>();
-    QVERIFY(files);
-    auto isOffered = [&](const QString& name) {
-        const QModelIndex index = files->index(m_dir->filePath(name));
-        return index.isValid() && (files->flags(index) & Qt::ItemIsEnabled);
+    // What the dialog lists, read row by row: asking the model for the path of a file it has not
+    // listed yet would add that file past the filter.
+    auto listed = [&] {
+        QStringList names;
+        const QModelIndex folder = files->index(m_dir->path());
+        for (int row = 0; row < files->rowCount(folder); ++row) {
+            const QModelIndex index = files->index(row, 0, folder);
+            if (files->flags(index) & Qt::ItemIsEnabled)
+                names << files->fileName(index);
+        }
+        return names;
     };
+    QTRY_VERIFY(std::any_of(loaded.cbegin(), loaded.cend(), [&](const QList<QVariant>& args) {
+        return args.value(0).toString() == m_dir->path();
+    }));
     for (const QString& name : offered)
-        QTRY_VERIFY2(isOffered(name), qPrintable(name));
-    // A file of another kind is not listed once the filter has reached the folder's model; a
-    // wrong filter would keep listing it.
+        QTRY_VERIFY2(listed().contains(name), qPrintable(name));
+    // The folder is read whole and the filter applied: a file of another kind is not listed.
     for (const QString& name : notOffered)
-        QTRY_VERIFY2(!isOffered(name), qPrintable(name));
+        QVERIFY2(!listed().contains(name), qPrintable(name));
 }
 
 void TestFrmMultiSMS::addEntry_data() {
