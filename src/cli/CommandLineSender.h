@@ -85,7 +85,7 @@ private:
     QList<Request> m_requests;
     int m_next = 0;        // the next request to hand to the engine
     QList<int> m_onTheWay; // requests handed to the engine whose end is still to come, in order
-    int m_counts[7] = {};
+    int m_counts[kJournalOutcomeCount] = {};
     int m_status = kAllConfirmed;
     bool m_interrupted = false;
     bool m_finished = false;

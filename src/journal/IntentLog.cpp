@@ -91,7 +91,7 @@ void putUpdate(RecordWriter& w, const JournalUpdate& u) {
 }
 
 JournalOutcome outcomeFrom(quint8 value) {
-    return value <= quint8(JournalOutcome::Queued) ? JournalOutcome(value) : JournalOutcome::Unknown;
+    return value < quint8(kJournalOutcomeCount) ? JournalOutcome(value) : JournalOutcome::Unknown;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ struct Names {
     const char* key;
     const char* label;
 };
-constexpr std::array<Names, 7> kNames = {{
+constexpr std::array<Names, kJournalOutcomeCount> kNames = {{
     {JournalOutcome::Pending, "pending", "ausstehend"},
     {JournalOutcome::Confirmed, "confirmed", "bestätigt"},
     {JournalOutcome::Refused, "refused", "abgelehnt"},

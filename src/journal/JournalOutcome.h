@@ -12,6 +12,7 @@ enum class JournalOutcome {
     NotSent,   // never reached the wire (dropped from the queue, no connection): safe to send again
     Queued,    // waiting behind the request on the wire; left so by a crash, it never went out
 };
+constexpr int kJournalOutcomeCount = int(JournalOutcome::Queued) + 1;
 
 namespace JournalOutcomes {
 

@@ -257,8 +257,9 @@ void MultiSmsSide::advance() {
             return;
         }
         const MultiSmsEntry entry = m_entries.at(m_next);
+        const QString number = BulkRun::recipientNumber(entry.number);
         const bool behind = !engine.isIdle();
-        if (behind && !mayQueueBehind(entry, m_next))
+        if (behind && !mayQueueBehind(number, m_next))
             return; // the end of the request on the wire brings the run back here
         const int i = ++m_next;
         if (m_log->cancelSend()) {
@@ -267,7 +268,6 @@ void MultiSmsSide::advance() {
             if (!skippedByContinuation(i - 1))
                 cancelEntry(entry, i - 1);
         } else {
-            const QString number = BulkRun::recipientNumber(entry.number);
             if (skippedByContinuation(i - 1)) {
                 // done before the run was interrupted
             } else if (number.isEmpty()) {
@@ -309,12 +309,11 @@ void MultiSmsSide::advance() {
 // One entry may wait in the engine's queue behind the request on the wire, built while the
 // gateway works on that one, so it goes out the moment the reply is in. Only an entry that is
 // sent, so the log keeps the list's order; none with a pace, and none once cancelled.
-bool MultiSmsSide::mayQueueBehind(const MultiSmsEntry& entry, int index) const {
+bool MultiSmsSide::mayQueueBehind(const QString& number, int index) const {
     const SendEngine& engine = m_main->sender().engine();
     if (engine.queued() > 0 || !engine.isPosting() || m_pace.perMinute() > 0 || m_log->cancelSend() ||
         skippedByContinuation(index))
         return false;
-    const QString number = BulkRun::recipientNumber(entry.number);
     return !number.isEmpty() && !m_optOut.contains(number);
 }
 

@@ -70,7 +70,7 @@ private:
     QList<MultiSmsEntry> entriesToSend(const QList<MultiSmsEntry>& entries) const;
     void advance();
     bool pacedLater();
-    bool mayQueueBehind(const MultiSmsEntry& entry, int index) const;
+    bool mayQueueBehind(const QString& number, int index) const;
     void withdrawQueued();
     bool sendEntry(const MultiSmsEntry& entry, const QString& number);
     void cancelEntry(const MultiSmsEntry& entry, int index);

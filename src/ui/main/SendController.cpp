@@ -156,10 +156,7 @@ bool SendController::postRequest(const Action& action, const SendOptions& option
                                               action.job.has_value());
     // Journalled before it can reach the wire: a crash leaves it unsent while it waits in the
     // engine's queue and possibly sent once it is being written.
-    const qint64 journalId =
-        g_journalEnabled ? recordEntry(journalEntry(action, options, number, text, name, url, part, parts),
-                                       action.bulkMode, true)
-                         : 0;
+    const qint64 journalId = journalRequest(action, options, number, text, name, url, part, parts, true);
     if (action.bulkMode && g_journalEnabled && journalId <= 0) {
         // A run that goes on unrecorded could send again on resume what went out here.
         m_journalRefusal = bulkJournalRefusalText(m_journal->journal().lastError());
@@ -186,11 +183,11 @@ JournalEntry SendController::journalEntry(const Action& action, const SendOption
 
 qint64 SendController::journalRequest(const Action& action, const SendOptions& options, const QString& number,
                                       const QString& text, const QString& name, const QString& endpoint,
-                                      int part, int parts) {
+                                      int part, int parts, bool queued) {
     if (!g_journalEnabled)
         return 0;
     return recordEntry(journalEntry(action, options, number, text, name, endpoint, part, parts),
-                       action.bulkMode);
+                       action.bulkMode, queued);
 }
 
 qint64 SendController::recordEntry(const JournalEntry& e, bool bulk, bool queued) {

@@ -118,9 +118,10 @@ private:
     bool postRequest(const Action& action, const SendOptions& options, const QString& number,
                      const QString& text, const QString& name, const QString& messageText, int part,
                      int parts);
+    // queued: the row of a request that goes to the engine's queue (see recordEntry).
     qint64 journalRequest(const Action& action, const SendOptions& options, const QString& number,
                           const QString& text, const QString& name, const QString& endpoint, int part,
-                          int parts);
+                          int parts, bool queued = false);
     // queued: the row of a bulk request that may wait in the engine's queue.
     qint64 recordEntry(const JournalEntry& entry, bool bulk, bool queued = false);
     static JournalEntry journalEntry(const Action& action, const SendOptions& options, const QString& number,

@@ -6,6 +6,7 @@
 #include "bulk/ImportText.h"
 #include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestFile.h"
 #include "core/Branding.h"
 #include "ui/bulk/BulkPreviewModel.h"
 #include "ui/bulk/frmBulkPreview.h"
@@ -202,12 +203,10 @@ void TestBulkImportUi::badFilesChangeNothing() {
 // knows which column it is. First and last name become one name.
 void TestBulkImportUi::unrecognisedNumberColumnIsChosenInTheStep() {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kontakte.csv"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Vorname;Nachname;Kontakt\r\nAnna;Beispiel;01701\r\nBernd;Muster;01713\r\n");
-    }
+    const QString path =
+        writeTestFile(dir, QStringLiteral("kontakte.csv"),
+                      "Vorname;Nachname;Kontakt\r\nAnna;Beispiel;01701\r\nBernd;Muster;01713\r\n");
+    QVERIFY(!path.isEmpty());
     QString guessedNumber;
     m_prompter->queuePath(path);
     m_prompter->queueDialog([&](QDialog* d) {
@@ -228,12 +227,10 @@ void TestBulkImportUi::unrecognisedNumberColumnIsChosenInTheStep() {
 // Numbers written without any prefix are taken for the country chosen in the column step.
 void TestBulkImportUi::defaultCountryChosenInTheStep() {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kontakte.csv"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Name;Telefon\r\nAnna;905-555-1234\r\nBernd;0170 7654321\r\nCarla;+43 664 1234567\r\n");
-    }
+    const QString path =
+        writeTestFile(dir, QStringLiteral("kontakte.csv"),
+                      "Name;Telefon\r\nAnna;905-555-1234\r\nBernd;0170 7654321\r\nCarla;+43 664 1234567\r\n");
+    QVERIFY(!path.isEmpty());
     QString offered;
     m_prompter->queuePath(path);
     m_prompter->queueDialog([&](QDialog* d) {

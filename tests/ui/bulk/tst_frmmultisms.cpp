@@ -2,6 +2,7 @@
 #include "bulk/MsmsFile.h"
 #include "bulk/MultiSmsList.h"
 #include "common/ScriptedPrompter.h"
+#include "common/TestFile.h"
 #include "core/Branding.h"
 #include "core/Cp1252.h"
 #include "platform/gui/FileDialogFilters.h"
@@ -33,15 +34,6 @@ namespace {
 struct Row {
     QString name, number, frei1, frei2;
 };
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(bytes);
-    return path;
-}
 
 QStringList rowsOf(const frmMultiSMS& w) {
     QStringList out;
@@ -171,7 +163,7 @@ void TestFrmMultiSMS::openFile() {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, messages);
     fill({{"alt", "0049111", "", ""}});
-    const QString path = writeFile(*m_dir, "liste.msms", content);
+    const QString path = writeTestFile(*m_dir, "liste.msms", content);
     QSignalSpy sizes(m_window, &frmMultiSMS::maxSizesChanged);
     m_prompter->queuePath(" " + path + " ");
     m_window->openDataFile();
@@ -193,8 +185,8 @@ void TestFrmMultiSMS::openFile() {
 }
 
 void TestFrmMultiSMS::openSecondFileShowsNoStaleFixup() {
-    m_prompter->queuePath(writeFile(*m_dir, "a.msms", "A;0170123;;;\r\n"));
-    m_prompter->queuePath(writeFile(*m_dir, "b.msms", "B;0049170123;;;\r\n"));
+    m_prompter->queuePath(writeTestFile(*m_dir, "a.msms", "A;0170123;;;\r\n"));
+    m_prompter->queuePath(writeTestFile(*m_dir, "b.msms", "B;0049170123;;;\r\n"));
     m_window->openDataFile();
     m_window->openDataFile();
     QCOMPARE(messageTexts(*m_prompter), QStringList{MsmsFile::kPrefixAdded});
@@ -233,7 +225,7 @@ void TestFrmMultiSMS::openDialogOffersEveryFileUnderAllFiles() {
     const QString filters = m_prompter->records().first().text;
     QCOMPARE(filters, QString("MultiSMS Datendatei (*.msms);;All Files (*.*)"));
     for (const QString& name : offered + notOffered)
-        QVERIFY(!writeFile(*m_dir, name, "A;0049170;;;\r\n").isEmpty());
+        QVERIFY(!writeTestFile(*m_dir, name, "A;0049170;;;\r\n").isEmpty());
 
     // The dialog the production prompter shows for these filters.
     QFileDialog dialog(m_window, "Datendatei öffnen", m_dir->path());
@@ -390,7 +382,7 @@ void TestFrmMultiSMS::newFile_data() {
 
 void TestFrmMultiSMS::newFile() {
     QFETCH(int, answer);
-    m_prompter->queuePath(writeFile(*m_dir, "a.msms", "A;0049170;;;\r\nB;0049171;;;\r\n"));
+    m_prompter->queuePath(writeTestFile(*m_dir, "a.msms", "A;0049170;;;\r\nB;0049171;;;\r\n"));
     m_window->openDataFile();
     m_prompter->clear();
     m_prompter->queueButton(QMessageBox::StandardButton(answer));
@@ -426,7 +418,7 @@ void TestFrmMultiSMS::saveNewFile() {
     QFETCH(int, answer);
     QFETCH(QString, written);
     if (exists)
-        writeFile(*m_dir, "alt.msms", "old content\r\n");
+        writeTestFile(*m_dir, "alt.msms", "old content\r\n");
     fill({{"Jürgen Groß", "00491701234567", "Termin", "Mo"}, {"B", "0041791234567", "", "€"}});
     m_prompter->queuePath(m_dir->filePath(typed));
     if (answer)
