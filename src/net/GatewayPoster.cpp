@@ -156,6 +156,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     m_socket = socket;
     m_socketKey = connectionKey(url);
     m_socketClosed = false;
+    m_lowDelay = false;
     ++m_connectionsOpened;
     qCDebug(lcNet) << "new connection to" << LogCategories::address(url) << "proxy" << m_proxy.type();
     connect(socket, &QTcpSocket::readyRead, this, &GatewayPoster::onReadyRead);
@@ -224,7 +225,10 @@ void GatewayPoster::writeRequest() {
     m_phase = Phase::Reading;
     qCDebug(lcNet) << "POST" << LogCategories::address(m_url) << m_request.size() << "bytes";
     // One write, on the wire now rather than at the next turn of the event loop.
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_lowDelay) {
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_lowDelay = true;
+    }
     m_socket->write(m_request);
     m_socket->flush();
     m_request.clear();
@@ -365,7 +369,6 @@ void GatewayPoster::fail(const QString& error) {
 
 void GatewayPoster::finish() {
     m_timer.stop();
-    m_reporting = true;
     m_result.written = m_written;
     qCDebug(lcNet) << "ended: status" << m_result.status << "reply bytes" << m_result.body.size()
                    << (m_result.error.isEmpty() ? QString() : m_result.error);
@@ -373,15 +376,23 @@ void GatewayPoster::finish() {
     m_request.clear();
     // Reported from the event loop, not from inside the socket's handlers: a receiver may post
     // the next request or run a blocking fetch, and a socket does not signal new data to a
-    // handler it is still inside. Busy until then, so nothing is posted in between.
+    // handler it is still inside. Busy until then, so nothing is posted in between, except
+    // through the hand-off, whose request is reported after this one.
+    const bool handOff = m_handOff && m_result.complete && m_keepAlive && m_socket && !m_socketClosed;
+    m_reporting = !handOff;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            m_busy = false;
-            m_reporting = false;
-            const Result result = m_result;
+        [this, handOff, result = m_result] {
+            if (!handOff) {
+                m_busy = false;
+                m_reporting = false;
+            }
             emit stateChanged(result.ok() ? StateComplete : StateError);
             emit finished(result);
         },
         Qt::QueuedConnection);
+    if (handOff) {
+        m_busy = false;
+        m_handOff();
+    }
 }

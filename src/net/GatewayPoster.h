@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 class QSslSocket;
 class QTcpSocket;
@@ -67,6 +68,11 @@ public:
     const Result& lastResult() const { return m_result; }
     // Connections opened so far (tests prove reuse and that no request is replayed).
     int connectionsOpened() const { return m_connectionsOpened; }
+    // Called from inside the socket's handler once a reply is complete on a connection that can
+    // carry another request. The poster is free then and a post() from the hand-off goes on
+    // the wire at once, while the report of the request that ended still waits for the event
+    // loop: reports keep their order, and the gateway need not wait for what receivers do.
+    void setHandOff(std::function<void()> handOff) { m_handOff = std::move(handOff); }
 
 signals:
     void finished(const GatewayPoster::Result& result);
@@ -113,6 +119,8 @@ private:
     Phase m_phase = Phase::Idle;
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
+    bool m_lowDelay = false; // set on the connection under way
+    std::function<void()> m_handOff;
     QTimer m_timer;
     Result m_result;
     QList<QSslError> m_sslErrors;

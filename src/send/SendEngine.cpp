@@ -60,6 +60,7 @@ GatewayPoster* SendEngine::newPoster() {
     auto* poster = new GatewayPoster(this);
     poster->setObjectName(QStringLiteral("iNet"));
     connect(poster, &GatewayPoster::finished, this, &SendEngine::onFinished);
+    poster->setHandOff([this] { handOff(); });
     return poster;
 }
 
@@ -131,8 +132,8 @@ void SendEngine::pump() {
                                      "Nachrichten nicht geschrieben werden kann."));
         return;
     }
-    const bool waitsLate = m_lateReplies && m_current.kind == Kind::Single;
-    m_poster->setTimeoutMs(waitsLate ? qMax(g_lateReplyMs, g_transferTimeoutMs) : g_transferTimeoutMs);
+    const bool lateWait = waitsLate(m_current);
+    m_poster->setTimeoutMs(lateWait ? qMax(g_lateReplyMs, g_transferTimeoutMs) : g_transferTimeoutMs);
     if (!m_poster->post(urlOf(m_current.url), m_current.body, m_current.headers)) {
         refuseCurrent(QStringLiteral("Die Adresse des SMS Gateways ist ungültig."));
         return;
@@ -141,8 +142,12 @@ void SendEngine::pump() {
         m_holding = true;
         QuitGate::hold();
     }
-    if (waitsLate)
+    if (lateWait)
         m_detachTimer.start(g_transferTimeoutMs);
+}
+
+bool SendEngine::waitsLate(const Pending& request) const {
+    return m_lateReplies && request.kind == Kind::Single;
 }
 
 // A run posts to one address: it is parsed once, not per request.
@@ -176,11 +181,25 @@ void SendEngine::report(const Pending& request, const GatewayPoster::Result& res
         emit requestFinished(request.id, request.kind, result);
 }
 
-// The next request goes on the wire before this one's end is reported: what its receivers do
-// with the reply is then done while the gateway works on the next.
+// The poster has the reply and a free connection: the next request goes on the wire from here,
+// without a turn of the event loop, and what receivers do with the reply is done while the
+// gateway works on the next. Requests that wait for late replies keep their own timing.
+void SendEngine::handOff() {
+    if (m_released || m_queue.isEmpty() || waitsLate(m_current) || waitsLate(m_queue.first()))
+        return;
+    m_ended.append(std::exchange(m_current, Pending()));
+    pump();
+}
+
+// The next request goes on the wire before this one's end is reported, as in the hand-off.
 void SendEngine::onFinished(const GatewayPoster::Result& result) {
-    m_detachTimer.stop();
-    const Pending done = std::exchange(m_current, Pending());
+    Pending done;
+    if (m_ended.isEmpty()) {
+        m_detachTimer.stop();
+        done = std::exchange(m_current, Pending());
+    } else {
+        done = m_ended.takeFirst();
+    }
     pump();
     report(done, result);
     settle();

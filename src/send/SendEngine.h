@@ -55,7 +55,7 @@ public:
     void setLateReplies(bool on) { m_lateReplies = on; }
     // Requests still waiting for a late reply.
     int lingering() const { return m_lingering; }
-    bool isPosting() const { return m_poster->isBusy() || m_unpostable; }
+    bool isPosting() const { return m_poster->isBusy() || m_unpostable || !m_ended.isEmpty(); }
     bool isIdle() const { return !isPosting() && m_queue.isEmpty(); }
 
     // The owner goes: see the class comment.
@@ -90,6 +90,8 @@ private:
     int dropQueue(const QString& reason);
     void refuseCurrent(const QString& error);
     void detachCurrent();
+    bool waitsLate(const Pending& request) const;
+    void handOff();
     void onFinished(const GatewayPoster::Result& result);
     void onLateFinished(GatewayPoster* poster, const Pending& request, const GatewayPoster::Result& result);
     void report(const Pending& request, const GatewayPoster::Result& result);
@@ -98,6 +100,7 @@ private:
     GatewayPoster* m_poster = nullptr;
     QList<Pending> m_queue;
     Pending m_current;
+    QList<Pending> m_ended; // answered and handed off, their reports still on the way
     quint64 m_nextId = 1;
     int m_accessType = 0;
     QString m_proxyText;

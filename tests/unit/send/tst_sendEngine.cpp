@@ -1,13 +1,17 @@
 #include "send/SendEngine.h"
 #include "send/SendOutcomeSink.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
-// The send engine's own bookkeeping, where no gateway is needed to show it.
+// The send engine's own bookkeeping, and its run of requests over one kept-alive connection.
 class tst_sendEngine : public QObject {
     Q_OBJECT
 private slots:
     void unpostableRequestsEndWithoutRecursion();
+    void runOverOneConnection_data();
+    void runOverOneConnection();
 };
 
 namespace {
@@ -22,6 +26,63 @@ public:
     int ended = 0;
     int written = 0;
     int dropped = 0;
+};
+// Writes down, in order, what the engine tells the journal; refuses the mark of one tag.
+class OrderSink : public SendOutcomeSink {
+public:
+    void requestEnded(qint64 tag, const GatewayPoster::Result& result) override {
+        events << QStringLiteral("end %1 %2").arg(tag).arg(result.written ? "written" : "unwritten");
+    }
+    void requestDropped(qint64 tag, const QString&) override { events << QStringLiteral("drop %1").arg(tag); }
+    bool requestWriting(qint64 tag) override {
+        events << QStringLiteral("write %1").arg(tag);
+        return tag != refusedTag;
+    }
+    QStringList events;
+    qint64 refusedTag = 0;
+};
+
+// A gateway on loopback that answers each request at once and closes after one of them.
+class KeptAliveGateway : public QTcpServer {
+public:
+    explicit KeptAliveGateway(int closeAfter) : m_closeAfter(closeAfter) {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                ++connections;
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+            }
+        });
+    }
+    QList<QByteArray> bodies;
+    int connections = 0;
+
+private:
+    void serve(QTcpSocket* s) {
+        QByteArray& in = m_input[s];
+        in += s->readAll();
+        for (;;) {
+            const qsizetype head = in.indexOf("\r\n\r\n");
+            if (head < 0)
+                return;
+            const QByteArray lower = in.left(head).toLower();
+            const qsizetype at = lower.indexOf("content-length:");
+            const qsizetype length =
+                lower.mid(at + 15, lower.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (at < 0 || in.size() < head + 4 + length)
+                return;
+            bodies << in.mid(head + 4, length);
+            in.remove(0, head + 4 + length);
+            const bool close = bodies.size() == m_closeAfter;
+            s->write(close ? "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nOK"
+                           : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nOK");
+            if (close) {
+                s->disconnectFromHost();
+                return;
+            }
+        }
+    }
+    int m_closeAfter = 0;
+    QHash<QTcpSocket*, QByteArray> m_input;
 };
 } // namespace
 
@@ -51,6 +112,66 @@ void tst_sendEngine::unpostableRequestsEndWithoutRecursion() {
     QCOMPARE(sink->written, 0);
     QCOMPARE(error, QStringLiteral("Die Adresse des SMS Gateways ist ungültig."));
     QVERIFY(engine->isIdle());
+    engine->release();
+}
+
+void tst_sendEngine::runOverOneConnection_data() {
+    QTest::addColumn<int>("refusedMark");
+    QTest::addColumn<int>("closeAfter");
+    QTest::addColumn<int>("connections");
+    QTest::newRow("kept alive") << 0 << 0 << 1;
+    QTest::newRow("journal refuses the third") << 3 << 0 << 1;
+    QTest::newRow("gateway closes after the second") << 0 << 2 << 2;
+}
+
+// As a bulk run queues: one request waits behind the one on the wire, the next is queued from
+// the report of the one before. Each request is marked before it is written and written once,
+// the reports keep the queue's order, and one the journal cannot mark never reaches the wire.
+void tst_sendEngine::runOverOneConnection() {
+    QFETCH(int, refusedMark);
+    QFETCH(int, closeAfter);
+    QFETCH(int, connections);
+    constexpr int kRequests = 6;
+    KeptAliveGateway gateway(closeAfter);
+    QVERIFY(gateway.listen(QHostAddress::LocalHost));
+    auto* engine = new SendEngine();
+    engine->setAccess(1, QString());
+    auto sink = std::make_shared<OrderSink>();
+    sink->refusedTag = refusedMark;
+    engine->setOutcomeSink(sink);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    int queued = 0;
+    QList<int> reported;
+    const auto next = [&] {
+        ++queued;
+        engine->enqueue(url, "n=" + QByteArray::number(queued), QByteArray(), SendEngine::Kind::Bulk, queued);
+    };
+    connect(engine, &SendEngine::requestFinished, engine,
+            [&](quint64 id, SendEngine::Kind, const GatewayPoster::Result& result) {
+                reported << int(id);
+                QCOMPARE(result.ok(), int(id) != refusedMark);
+                if (queued < kRequests)
+                    next();
+            });
+    next();
+    next();
+    QTRY_COMPARE(reported.size(), kRequests);
+    QVERIFY(engine->isIdle());
+
+    QList<QByteArray> expectedBodies;
+    QStringList expectedEnds;
+    for (int k = 1; k <= kRequests; ++k) {
+        QCOMPARE(reported.at(k - 1), k);
+        if (k != refusedMark)
+            expectedBodies << "n=" + QByteArray::number(k);
+        expectedEnds << QStringLiteral("end %1 %2").arg(k).arg(k == refusedMark ? "unwritten" : "written");
+        const qsizetype write = sink->events.indexOf(QStringLiteral("write %1").arg(k));
+        QVERIFY2(write >= 0 && sink->events.indexOf(expectedEnds.last()) > write,
+                 qPrintable(sink->events.join(u',')));
+    }
+    QCOMPARE(sink->events.filter(QRegularExpression(QStringLiteral("^end "))), expectedEnds);
+    QCOMPARE(gateway.bodies, expectedBodies);
+    QCOMPARE(gateway.connections, connections);
     engine->release();
 }
 
