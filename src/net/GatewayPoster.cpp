@@ -157,6 +157,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     m_socketKey = connectionKey(url);
     m_socketClosed = false;
     m_lowDelay = false;
+    m_plainTcp = false;
     ++m_connectionsOpened;
     qCDebug(lcNet) << "new connection to" << LogCategories::address(url) << "proxy" << m_proxy.type();
     connect(socket, &QTcpSocket::readyRead, this, &GatewayPoster::onReadyRead);
@@ -183,6 +184,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     }
     // Plain HTTP through a proxy goes to the proxy itself, with the full address as target.
     socket->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_plainTcp = true;
     connect(socket, &QTcpSocket::connected, this, &GatewayPoster::writeRequest);
     if (viaProxy)
         socket->connectToHost(m_proxy.hostName(), m_proxy.port());
@@ -229,9 +231,23 @@ void GatewayPoster::writeRequest() {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_lowDelay = true;
     }
-    m_socket->write(m_request);
-    m_socket->flush();
+    const qint64 direct = writeDirect(m_request);
+    if (direct < m_request.size()) {
+        m_socket->write(m_request.constData() + direct, m_request.size() - direct);
+        m_socket->flush();
+    }
     m_request.clear();
+}
+
+// On a plain TCP connection with nothing left in Qt's buffer the bytes go straight to the kernel:
+// Qt's own write arms and disarms a write notifier, waking the event loop twice per request.
+// Whatever the kernel does not take at once, or an error, is left to Qt's write.
+qint64 GatewayPoster::writeDirect(const QByteArray& bytes) {
+    if (!m_plainTcp || m_socket->bytesToWrite() > 0)
+        return 0;
+    const ssize_t n = ::send(int(m_socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                             MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n > 0 ? qint64(n) : 0;
 }
 
 void GatewayPoster::abort() {

@@ -85,6 +85,7 @@ private:
     void openConnection(const QUrl& url);
     void dropConnection();
     void writeRequest();
+    qint64 writeDirect(const QByteArray& bytes);
     void onReadyRead();
     void onDisconnected();
     void onSocketError();
@@ -120,6 +121,7 @@ private:
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
     bool m_lowDelay = false; // set on the connection under way
+    bool m_plainTcp = false; // the connection under way is a plain TCP socket of our own
     std::function<void()> m_handOff;
     QTimer m_timer;
     Result m_result;
