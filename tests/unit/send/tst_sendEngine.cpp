@@ -12,6 +12,7 @@ private slots:
     void unpostableRequestsEndWithoutRecursion();
     void runOverOneConnection_data();
     void runOverOneConnection();
+    void requestBeyondTheSocketBufferArrivesWhole();
 };
 
 namespace {
@@ -172,6 +173,32 @@ void tst_sendEngine::runOverOneConnection() {
     QCOMPARE(sink->events.filter(QRegularExpression(QStringLiteral("^end "))), expectedEnds);
     QCOMPARE(gateway.bodies, expectedBodies);
     QCOMPARE(gateway.connections, connections);
+    engine->release();
+}
+
+// More than the kernel takes at once: what it does not take goes through Qt's buffer, after the
+// part already written and exactly once.
+void tst_sendEngine::requestBeyondTheSocketBufferArrivesWhole() {
+    KeptAliveGateway gateway(0);
+    QVERIFY(gateway.listen(QHostAddress::LocalHost));
+    auto* engine = new SendEngine();
+    engine->setAccess(1, QString());
+    QByteArray body;
+    for (int i = 0; body.size() < 16 * 1024 * 1024; ++i)
+        body += "text=" + QByteArray::number(i) + '&';
+    QList<bool> ok;
+    connect(engine, &SendEngine::requestFinished, engine,
+            [&](quint64, SendEngine::Kind, const GatewayPoster::Result& result) { ok << result.ok(); });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    engine->enqueue(url, "n=1", QByteArray(), SendEngine::Kind::Bulk);
+    engine->enqueue(url, body, QByteArray(), SendEngine::Kind::Bulk);
+    engine->enqueue(url, "n=3", QByteArray(), SendEngine::Kind::Bulk);
+    QTRY_COMPARE(ok.size(), 3);
+    QCOMPARE(ok, QList<bool>({true, true, true}));
+    QCOMPARE(gateway.bodies.size(), 3);
+    QVERIFY(gateway.bodies.at(1) == body);
+    QCOMPARE(gateway.bodies.at(2), QByteArray("n=3"));
+    QCOMPARE(gateway.connections, 1);
     engine->release();
 }
 
