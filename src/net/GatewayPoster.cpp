@@ -79,6 +79,7 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     if (m_busy || !isPostable(url))
         return false;
     const QString scheme = url.scheme().toLower();
+    ++m_posts;
     m_busy = true;
     m_written = false;
     m_certificateProblem.clear();
@@ -392,14 +393,14 @@ void GatewayPoster::finish() {
     m_request.clear();
     // Reported from the event loop, not from inside the socket's handlers: a receiver may post
     // the next request or run a blocking fetch, and a socket does not signal new data to a
-    // handler it is still inside. Busy until then, so nothing is posted in between, except
-    // through the hand-off, whose request is reported after this one.
-    const bool handOff = m_handOff && m_result.complete && m_keepAlive && m_socket && !m_socketClosed;
-    m_reporting = !handOff;
+    // handler it is still inside. Busy until then, so nothing is posted in between, except a
+    // request the hand-off posts; that one's report comes after this one.
+    m_reporting = true;
+    const quint64 ended = m_posts;
     QMetaObject::invokeMethod(
         this,
-        [this, handOff, result = m_result] {
-            if (!handOff) {
+        [this, ended, result = m_result] {
+            if (m_posts == ended) {
                 m_busy = false;
                 m_reporting = false;
             }
@@ -407,8 +408,13 @@ void GatewayPoster::finish() {
             emit finished(result);
         },
         Qt::QueuedConnection);
-    if (handOff) {
+    if (m_handOff && m_result.complete && m_keepAlive && m_socket && !m_socketClosed) {
         m_busy = false;
+        m_reporting = false;
         m_handOff();
+        if (m_posts == ended) {
+            m_busy = true;
+            m_reporting = true;
+        }
     }
 }

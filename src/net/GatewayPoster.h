@@ -69,9 +69,10 @@ public:
     // Connections opened so far (tests prove reuse and that no request is replayed).
     int connectionsOpened() const { return m_connectionsOpened; }
     // Called from inside the socket's handler once a reply is complete on a connection that can
-    // carry another request. The poster is free then and a post() from the hand-off goes on
-    // the wire at once, while the report of the request that ended still waits for the event
-    // loop: reports keep their order, and the gateway need not wait for what receivers do.
+    // carry another request. A post() from the hand-off goes on the wire at once, while the
+    // report of the request that ended still waits for the event loop: reports keep their
+    // order, and the gateway need not wait for what receivers do. Without such a post the
+    // poster stays busy until the report, as after any other end.
     void setHandOff(std::function<void()> handOff) { m_handOff = std::move(handOff); }
 
 signals:
@@ -112,6 +113,7 @@ private:
     int m_connectionsOpened = 0;
 
     bool m_busy = false;
+    quint64 m_posts = 0;      // requests taken so far
     bool m_reporting = false; // ended, the report still to be delivered
     bool m_written = false;
     QString m_certificateProblem;

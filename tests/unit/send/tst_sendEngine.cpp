@@ -13,6 +13,7 @@ private slots:
     void runOverOneConnection_data();
     void runOverOneConnection();
     void requestBeyondTheSocketBufferArrivesWhole();
+    void requestQueuedBeforeTheReportWaitsItsTurn();
 };
 
 namespace {
@@ -199,6 +200,35 @@ void tst_sendEngine::requestBeyondTheSocketBufferArrivesWhole() {
     QVERIFY(gateway.bodies.at(1) == body);
     QCOMPARE(gateway.bodies.at(2), QByteArray("n=3"));
     QCOMPARE(gateway.connections, 1);
+    engine->release();
+}
+
+// A request queued after a reply is in but before its report (a timer, a click in between)
+// waits for that report: it must not take the place of the request whose end is on its way.
+void tst_sendEngine::requestQueuedBeforeTheReportWaitsItsTurn() {
+    KeptAliveGateway gateway(0);
+    QVERIFY(gateway.listen(QHostAddress::LocalHost));
+    auto* engine = new SendEngine();
+    engine->setAccess(1, QString());
+    QList<quint64> reported;
+    connect(engine, &SendEngine::requestFinished, engine,
+            [&](quint64 id, SendEngine::Kind, const GatewayPoster::Result& result) {
+                QVERIFY2(result.ok(), qPrintable(result.error));
+                reported << id;
+            });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    const quint64 first = engine->enqueue(url, "n=1", QByteArray(), SendEngine::Kind::Bulk);
+    auto* socket = engine->poster().findChild<QTcpSocket*>();
+    QVERIFY(socket);
+    quint64 second = 0;
+    // Runs after the poster's own handler has taken the reply in.
+    connect(socket, &QTcpSocket::readyRead, engine, [&] {
+        if (second == 0)
+            second = engine->enqueue(url, "n=2", QByteArray(), SendEngine::Kind::Bulk);
+    });
+    QTRY_COMPARE(reported.size(), 2);
+    QCOMPARE(reported, QList<quint64>({first, second}));
+    QCOMPARE(gateway.bodies, QList<QByteArray>({"n=1", "n=2"}));
     engine->release();
 }
 
