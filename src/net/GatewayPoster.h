@@ -65,7 +65,6 @@ public:
     static bool isPostable(const QUrl& url);
     // Ends the request under way as failed; whatever was written stays written.
     void abort();
-    const Result& lastResult() const { return m_result; }
     // Connections opened so far (tests prove reuse and that no request is replayed).
     int connectionsOpened() const { return m_connectionsOpened; }
     // Called from inside the socket's handler once a reply is complete on a connection that can
