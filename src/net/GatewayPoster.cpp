@@ -53,6 +53,8 @@ void GatewayPoster::setProxy(const QNetworkProxy& proxy) {
                          proxy.port() != m_proxy.port() || proxy.user() != m_proxy.user() ||
                          proxy.password() != m_proxy.password();
     m_proxy = proxy;
+    if (changed)
+        m_head.clear();
     if (changed && !m_busy)
         dropConnection();
 }
@@ -63,9 +65,9 @@ QString GatewayPoster::connectionKey(const QUrl& url) const {
            QString::number(m_proxy.port());
 }
 
-bool GatewayPoster::canReuse(const QUrl& url) const {
+bool GatewayPoster::canReuse() const {
     return m_socket && !m_socketClosed && m_socket->state() == QAbstractSocket::ConnectedState &&
-           m_socketKey == connectionKey(url) && m_socket->bytesAvailable() == 0 &&
+           m_socketKey == m_urlKey && m_socket->bytesAvailable() == 0 &&
            !peerHasSpoken(m_socket->socketDescriptor());
 }
 
@@ -89,29 +91,15 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
     m_parser.setPersistentByDefault(!viaPlainProxy());
     m_phase = Phase::Connecting;
 
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    const int port = url.port(defaultPort);
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (port != defaultPort)
-        host += ':' + QByteArray::number(port);
-    m_request = "POST " + requestTarget() + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (viaPlainProxy() && !m_proxy.user().isEmpty())
-        m_request += "Proxy-Authorization: Basic " +
-                     (m_proxy.user() + u':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
-    bool hasType = false;
-    for (QByteArray line : extraHeaderLines.split('\n')) {
-        line = line.trimmed();
-        if (line.indexOf(':') <= 0)
-            continue;
-        hasType = hasType || line.toLower().startsWith("content-type:");
-        m_request += line + "\r\n";
+    // A run posts to one address with the same header lines: what they make is built once.
+    if (m_head.isEmpty() || url != m_headUrl || extraHeaderLines != m_headLines) {
+        m_head = requestHead(scheme, extraHeaderLines);
+        m_headUrl = url;
+        m_headLines = extraHeaderLines;
+        m_urlKey = connectionKey(url);
     }
-    if (!hasType)
-        m_request += "Content-Type: application/x-www-form-urlencoded\r\n";
-    m_request += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: keep-alive\r\n\r\n";
-    m_request += body;
+    m_request = m_head + "Content-Length: " + QByteArray::number(body.size()) +
+                "\r\nConnection: keep-alive\r\n\r\n" + body;
 
     m_timer.start(m_timeoutMs);
     if (!proxySupported()) {
@@ -119,13 +107,39 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
                             "und SOCKS5-Proxys). Die Nachricht wurde nicht gesendet."));
         return true;
     }
-    if (canReuse(url)) {
+    if (canReuse()) {
         writeRequest();
     } else {
         dropConnection();
         openConnection(url);
     }
     return true;
+}
+
+// The request line and every header but the body's length, for m_url through m_proxy.
+QByteArray GatewayPoster::requestHead(const QString& scheme, const QByteArray& extraHeaderLines) const {
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    const int port = m_url.port(defaultPort);
+    QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (port != defaultPort)
+        host += ':' + QByteArray::number(port);
+    QByteArray head = "POST " + requestTarget() + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (viaPlainProxy() && !m_proxy.user().isEmpty())
+        head += "Proxy-Authorization: Basic " +
+                (m_proxy.user() + u':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
+    bool hasType = false;
+    for (QByteArray line : extraHeaderLines.split('\n')) {
+        line = line.trimmed();
+        if (line.indexOf(':') <= 0)
+            continue;
+        hasType = hasType || line.toLower().startsWith("content-type:");
+        head += line + "\r\n";
+    }
+    if (!hasType)
+        head += "Content-Type: application/x-www-form-urlencoded\r\n";
+    return head;
 }
 
 bool GatewayPoster::proxySupported() const {
@@ -155,7 +169,7 @@ void GatewayPoster::openConnection(const QUrl& url) {
     m_sslErrors.clear();
     QTcpSocket* socket = tls ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
-    m_socketKey = connectionKey(url);
+    m_socketKey = m_urlKey;
     m_socketClosed = false;
     m_lowDelay = false;
     m_plainTcp = false;

@@ -81,7 +81,7 @@ signals:
 private:
     enum class Phase { Idle, Connecting, Reading };
 
-    bool canReuse(const QUrl& url) const;
+    bool canReuse() const;
     void openConnection(const QUrl& url);
     void dropConnection();
     void writeRequest();
@@ -100,6 +100,7 @@ private:
     void finish();
     bool viaPlainProxy() const;
     QByteArray requestTarget() const;
+    QByteArray requestHead(const QString& scheme, const QByteArray& extraHeaderLines) const;
     QString connectionKey(const QUrl& url) const;
 
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
@@ -118,6 +119,10 @@ private:
     QString m_certificateProblem;
     QUrl m_url;
     QByteArray m_request;
+    QByteArray m_head; // request line and headers for m_headUrl and m_headLines; empty: to build
+    QUrl m_headUrl;
+    QByteArray m_headLines;
+    QString m_urlKey; // connectionKey() of m_headUrl
     Phase m_phase = Phase::Idle;
     HttpReplyParser m_parser;
     bool m_keepAlive = false;
