@@ -55,6 +55,7 @@ public:
             }
         });
     }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/sms").arg(serverPort()); }
     QList<QByteArray> bodies;
     int connections = 0;
 
@@ -86,6 +87,13 @@ private:
     int m_closeAfter = 0;
     QHash<QTcpSocket*, QByteArray> m_input;
 };
+
+// An engine that goes to the gateway directly, whatever the machine's proxy settings.
+SendEngine* directEngine() {
+    auto* engine = new SendEngine();
+    engine->setAccess(1, QString());
+    return engine;
+}
 } // namespace
 
 // A caller that queues the next request from the handler of the one before, as velmora-send
@@ -136,12 +144,11 @@ void tst_sendEngine::runOverOneConnection() {
     constexpr int kRequests = 6;
     KeptAliveGateway gateway(closeAfter);
     QVERIFY(gateway.listen(QHostAddress::LocalHost));
-    auto* engine = new SendEngine();
-    engine->setAccess(1, QString());
+    auto* engine = directEngine();
     auto sink = std::make_shared<OrderSink>();
     sink->refusedTag = refusedMark;
     engine->setOutcomeSink(sink);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    const QString url = gateway.url();
     int queued = 0;
     QList<int> reported;
     const auto next = [&] {
@@ -182,15 +189,14 @@ void tst_sendEngine::runOverOneConnection() {
 void tst_sendEngine::requestBeyondTheSocketBufferArrivesWhole() {
     KeptAliveGateway gateway(0);
     QVERIFY(gateway.listen(QHostAddress::LocalHost));
-    auto* engine = new SendEngine();
-    engine->setAccess(1, QString());
+    auto* engine = directEngine();
     QByteArray body;
     for (int i = 0; body.size() < 16 * 1024 * 1024; ++i)
         body += "text=" + QByteArray::number(i) + '&';
     QList<bool> ok;
     connect(engine, &SendEngine::requestFinished, engine,
             [&](quint64, SendEngine::Kind, const GatewayPoster::Result& result) { ok << result.ok(); });
-    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    const QString url = gateway.url();
     engine->enqueue(url, "n=1", QByteArray(), SendEngine::Kind::Bulk);
     engine->enqueue(url, body, QByteArray(), SendEngine::Kind::Bulk);
     engine->enqueue(url, "n=3", QByteArray(), SendEngine::Kind::Bulk);
@@ -208,15 +214,14 @@ void tst_sendEngine::requestBeyondTheSocketBufferArrivesWhole() {
 void tst_sendEngine::requestQueuedBeforeTheReportWaitsItsTurn() {
     KeptAliveGateway gateway(0);
     QVERIFY(gateway.listen(QHostAddress::LocalHost));
-    auto* engine = new SendEngine();
-    engine->setAccess(1, QString());
+    auto* engine = directEngine();
     QList<quint64> reported;
     connect(engine, &SendEngine::requestFinished, engine,
             [&](quint64 id, SendEngine::Kind, const GatewayPoster::Result& result) {
                 QVERIFY2(result.ok(), qPrintable(result.error));
                 reported << id;
             });
-    const QString url = QStringLiteral("http://127.0.0.1:%1/sms").arg(gateway.serverPort());
+    const QString url = gateway.url();
     const quint64 first = engine->enqueue(url, "n=1", QByteArray(), SendEngine::Kind::Bulk);
     auto* socket = engine->poster().findChild<QTcpSocket*>();
     QVERIFY(socket);
