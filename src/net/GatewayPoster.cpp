@@ -80,7 +80,6 @@ bool GatewayPoster::isPostable(const QUrl& url) {
 bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArray& extraHeaderLines) {
     if (m_busy || !isPostable(url))
         return false;
-    const QString scheme = url.scheme().toLower();
     ++m_posts;
     m_busy = true;
     m_written = false;
@@ -93,7 +92,7 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
 
     // A run posts to one address with the same header lines: what they make is built once.
     if (m_head.isEmpty() || url != m_headUrl || extraHeaderLines != m_headLines) {
-        m_head = requestHead(scheme, extraHeaderLines);
+        m_head = requestHead(extraHeaderLines);
         m_headUrl = url;
         m_headLines = extraHeaderLines;
         m_urlKey = connectionKey(url);
@@ -117,8 +116,8 @@ bool GatewayPoster::post(const QUrl& url, const QByteArray& body, const QByteArr
 }
 
 // The request line and every header but the body's length, for m_url through m_proxy.
-QByteArray GatewayPoster::requestHead(const QString& scheme, const QByteArray& extraHeaderLines) const {
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+QByteArray GatewayPoster::requestHead(const QByteArray& extraHeaderLines) const {
+    const int defaultPort = m_url.scheme().toLower() == QLatin1String("https") ? 443 : 80;
     const int port = m_url.port(defaultPort);
     QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))

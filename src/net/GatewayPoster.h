@@ -100,7 +100,7 @@ private:
     void finish();
     bool viaPlainProxy() const;
     QByteArray requestTarget() const;
-    QByteArray requestHead(const QString& scheme, const QByteArray& extraHeaderLines) const;
+    QByteArray requestHead(const QByteArray& extraHeaderLines) const;
     QString connectionKey(const QUrl& url) const;
 
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
